@@ -1,0 +1,25 @@
+// Generation-checked handles: a reference to an object or component that reads as empty once
+// the target is gone, so game code can never follow a dangling pointer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sl {
+
+struct Handle {
+    uint32_t index = 0;
+    uint32_t generation = 0;  // 0 = empty
+    explicit operator bool() const { return generation != 0; }
+    bool operator==(const Handle&) const = default;
+};
+
+// Process-wide table from handle to live pointer. Slots are reused with a new generation.
+namespace handles {
+Handle add(void* target);
+void remove(Handle h);
+void* get(Handle h);
+size_t liveCount();
+}  // namespace handles
+
+}  // namespace sl

@@ -1,0 +1,168 @@
+#include "engine/routine/scheduler.h"
+
+#include "engine/core/log.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace sl {
+
+void WaitAwaiter::await_suspend(Routine::Handle h) noexcept {
+    if (Scheduler* s = h.promise().scheduler) {
+        s->suspend(h, kind, seconds);
+    } else {
+        log::error("a sequence waited without being started on a component; it will not resume");
+    }
+}
+
+Scheduler::~Scheduler() { clear(); }
+
+void Scheduler::clear() {
+    for (uint32_t i = 1; i < tasks_.size(); ++i)
+        if (tasks_[i].alive) finish(i);
+    gameHeap_.clear();
+    realHeap_.clear();
+    nextFrame_.clear();
+    pendingFrame_.clear();
+    fixed_.clear();
+    endFrame_.clear();
+}
+
+RoutineId Scheduler::start(Component& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return {};
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(tasks_.size());
+        tasks_.push_back({});
+    }
+    Task& t = tasks_[index];
+    t.root = h;
+    t.waiting = h;
+    t.owner = &owner;
+    t.alive = true;
+    t.stopRequested = false;
+    t.kind = WaitKind::None;
+    h.promise().scheduler = this;
+    h.promise().task = index;
+    ++active_;
+    uint32_t gen = t.generation;
+    resume(index, gen);
+    return {index, gen};
+}
+
+bool Scheduler::running(RoutineId id) const {
+    return id.index < tasks_.size() && tasks_[id.index].alive && tasks_[id.index].generation == id.generation &&
+           !tasks_[id.index].stopRequested;
+}
+
+void Scheduler::stop(RoutineId id) {
+    if (!running(id)) return;
+    Task& t = tasks_[id.index];
+    if (t.running) t.stopRequested = true;
+    else finish(id.index);
+}
+
+void Scheduler::stopAll(const Component& owner) {
+    for (uint32_t i = 1; i < tasks_.size(); ++i) {
+        Task& t = tasks_[i];
+        if (!t.alive || t.owner != &owner) continue;
+        if (t.running) t.stopRequested = true;
+        else finish(i);
+    }
+}
+
+void Scheduler::finish(uint32_t index) {
+    Task& t = tasks_[index];
+    Routine::Handle root = t.root;
+    t.root = {};
+    t.waiting = {};
+    t.owner = nullptr;
+    t.alive = false;
+    t.kind = WaitKind::None;
+    if (++t.generation == 0) t.generation = 1;
+    free_.push_back(index);
+    --active_;
+    if (root) root.destroy();  // after the slot is freed: destructors may start or stop sequences
+}
+
+void Scheduler::suspend(Routine::Handle h, WaitKind kind, double seconds) {
+    uint32_t index = h.promise().task;
+    Task& t = tasks_[index];
+    t.waiting = h;
+    t.kind = kind;
+    switch (kind) {
+        case WaitKind::GameTime:
+            gameHeap_.push_back({(gameTime_ ? *gameTime_ : 0.0) + seconds, ++seq_, frame_, index, t.generation});
+            std::push_heap(gameHeap_.begin(), gameHeap_.end(), std::greater<>{});
+            break;
+        case WaitKind::RealTime:
+            realHeap_.push_back({(realTime_ ? *realTime_ : 0.0) + seconds, ++seq_, frame_, index, t.generation});
+            std::push_heap(realHeap_.begin(), realHeap_.end(), std::greater<>{});
+            break;
+        case WaitKind::NextFrame: nextFrame_.push_back({index, t.generation}); break;
+        case WaitKind::FixedStep: fixed_.push_back({index, t.generation}); break;
+        case WaitKind::EndOfFrame: endFrame_.push_back({index, t.generation}); break;
+        case WaitKind::None: break;
+    }
+}
+
+void Scheduler::resume(uint32_t index, uint32_t generation) {
+    {
+        Task& t = tasks_[index];
+        if (!t.alive || t.generation != generation || t.stopRequested) return;
+        t.kind = WaitKind::None;
+        t.running = true;
+        std::coroutine_handle<> w = std::exchange(t.waiting, {});
+        w.resume();
+    }
+    Task& t = tasks_[index];  // the table may have grown while the sequence ran
+    t.running = false;
+    if (t.alive && (t.stopRequested || t.root.done())) finish(index);
+}
+
+void Scheduler::beginFrame() {
+    ++frame_;
+    std::swap(pendingFrame_, nextFrame_);
+}
+
+void Scheduler::drainList(std::vector<Ref>& list) {
+    scratch_.clear();
+    std::swap(scratch_, list);
+    for (const Ref& r : scratch_) resume(r.task, r.generation);
+    scratch_.clear();
+}
+
+void Scheduler::drainTimed(std::vector<Timed>& heap, double now) {
+    // Waits begun in this frame wake in a later one, even a wait of 0 s.
+    deferred_.clear();
+    while (!heap.empty() && heap.front().at <= now) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>{});
+        Timed t = heap.back();
+        heap.pop_back();
+        if (t.frame >= frame_) {
+            deferred_.push_back(t);
+            continue;
+        }
+        resume(t.task, t.generation);
+    }
+    for (const Timed& t : deferred_) {
+        heap.push_back(t);
+        std::push_heap(heap.begin(), heap.end(), std::greater<>{});
+    }
+}
+
+void Scheduler::afterFixedStep() { drainList(fixed_); }
+
+void Scheduler::afterUpdate() {
+    drainList(pendingFrame_);
+    drainTimed(gameHeap_, gameTime_ ? *gameTime_ : 0.0);
+    drainTimed(realHeap_, realTime_ ? *realTime_ : 0.0);
+}
+
+void Scheduler::endOfFrame() { drainList(endFrame_); }
+
+}  // namespace sl
