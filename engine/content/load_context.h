@@ -35,6 +35,7 @@ public:
     struct Pending {
         std::string path, file, objectPath, component, field;
         Object* from = nullptr;
+        Object* root = nullptr;  // template instance root the path starts from; null: the scene
         std::function<bool(Object*, std::string&)> bind;
     };
     std::vector<Pending> pending;

@@ -87,6 +87,12 @@ private:
 template <class T>
 Ref<T>::Ref(T* c) : handle_(c ? static_cast<Component*>(c)->handle() : Handle{}) {}
 
+namespace detail {
+bool readComponentRef(const nlohmann::json& data, void* member, LoadContext& ctx, std::string& error,
+                      Component* (*find)(Object*), void (*set)(void*, Component*), const char* className);
+Component* firstComponentOf(Object* o, const ClassInfo& cls);
+}  // namespace detail
+
 // Inside a component class: names it for scene files and the registry.
 #define SL_COMPONENT(Type) \
 public:                    \
@@ -110,4 +116,16 @@ const ClassInfo& classInfoOf() {
     return info;
 }
 
+}  // namespace sl
+
+namespace sl {
+template <class T>
+struct CodecFor<Ref<T>> {
+    static bool read(const nlohmann::json& d, void* m, LoadContext& ctx, std::string& e);
+    static const FieldCodec& get() {
+        static const FieldCodec c{"component reference", &read, nullptr, nullptr, nullptr,
+                                  [] { return &classInfoOf<T>(); }};
+        return c;
+    }
+};
 }  // namespace sl

@@ -341,14 +341,17 @@ void Engine::frame(double realSeconds) {
     Time& t = time_;
     ++t.frameCount;
     t.realTime += realSeconds;
-    t.unscaledDelta = static_cast<float>(std::min(realSeconds, static_cast<double>(t.maximumDelta)));
-    t.frameDelta = t.unscaledDelta * std::max(0.0f, t.timeScale);
+    // Clocks add up in double: float seconds drift and wake sequences a frame late.
+    const double unscaled = std::min(realSeconds, static_cast<double>(t.maximumDelta));
+    const double scaled = unscaled * std::max(0.0f, t.timeScale);
+    t.unscaledDelta = static_cast<float>(unscaled);
+    t.frameDelta = static_cast<float>(scaled);
     scheduler_->beginFrame();
 
     for (System* s : systems_) s->beginFrame(*this);
     runStarts();
 
-    fixedAccumulator_ += t.frameDelta;
+    fixedAccumulator_ += scaled;
     const double step = std::max(1e-4f, t.fixedDelta);
     while (fixedAccumulator_ + 1e-9 >= step) {
         fixedAccumulator_ -= step;
@@ -360,7 +363,7 @@ void Engine::frame(double realSeconds) {
         scheduler_->afterFixedStep();
         runStarts();
     }
-    t.time += t.frameDelta;
+    t.time += scaled;
 
     runStarts();
     tick(UpdateList, &Component::update);

@@ -32,6 +32,7 @@ public:
 private:
     friend class Engine;
     friend class Object;
+    friend struct SceneRootAccess;
     std::string name_;
     int buildIndex_ = -1;
     bool persistent_ = false;

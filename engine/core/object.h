@@ -194,3 +194,13 @@ T* Object::getComponentInParent() const {
 }
 
 }  // namespace sl
+
+namespace sl {
+template <class T>
+bool CodecFor<Ref<T>>::read(const nlohmann::json& d, void* m, LoadContext& ctx, std::string& e) {
+    return detail::readComponentRef(
+        d, m, ctx, e, [](Object* o) -> Component* { return o->getComponent<T>(); },
+        [](void* member, Component* c) { static_cast<Ref<T>*>(member)->setHandle(c ? c->handle() : Handle{}); },
+        T::kClassName);
+}
+}  // namespace sl

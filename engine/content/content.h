@@ -1,0 +1,26 @@
+// Scene and template files to live objects: the build list, loading by name or index (also in
+// the background), spawning templates, and the content check run by --check-content.
+#pragma once
+
+#include "engine/core/engine.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sl {
+
+// Points the loader at assets/ (absolute path) and installs the scene source on the engine.
+// Returns false (with the reason logged) when the build list cannot be read.
+bool installContent(Engine& engine, const std::string& assetsDir);
+const std::string& assetsDir();
+void setAssetsDir(const std::string& dir);
+
+// Validates every scene, template and JSON file under assets/; each problem is one line naming
+// file, object, component and field. True when there is none.
+bool checkContent(const std::string& assetsDir, std::vector<std::string>& problems);
+
+// Builds one object tree from a JSON text (tests, tools); null with `error` on bad content.
+Object* buildFromText(Engine& engine, const std::string& jsonText, std::string& error);
+
+}  // namespace sl

@@ -1,0 +1,50 @@
+// strikeline: the game's entry point. Parses the command line and hands over to the engine.
+#include "engine/app/app.h"
+#include "engine/core/engine.h"
+#include "engine/store/store.h"
+#include "game/register_game.h"
+
+#include <CLI/CLI.hpp>
+
+int main(int argc, char** argv) {
+    sl::AppOptions o;
+    CLI::App cli{"Strikeline - a first-person military shooter"};
+    cli.add_flag("--headless", o.headless, "run without a window or sound device");
+    cli.add_option("--scene", o.scene, "start at this scene instead of the splash");
+    cli.add_option("--seconds", o.seconds, "stop after this many seconds")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", o.frames, "stop after this many frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seed", o.seed, "seed of the random generator");
+    cli.add_option("--data-dir", o.dataDir, "folder of the player profile and the log");
+    cli.add_flag("--summary", o.summary, "print one line of JSON at exit");
+    cli.add_option("--log-level", o.logLevel, "debug, info, warn, error or off");
+    cli.add_flag("--check-content", o.checkContent, "check every file under assets/ and exit");
+    cli.add_option("--assets", o.assetsDir, "assets folder");
+    cli.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file");
+    cli.add_option("--width", o.width, "window width")->check(CLI::Range(320, 7680));
+    cli.add_option("--height", o.height, "window height")->check(CLI::Range(240, 4320));
+    cli.add_option("--script", o.script, "a scripted session: JSON list of presses");
+    cli.add_option("--ads", o.ads, "ad networks: sim (simulated) or none (never fill)")
+        ->check(CLI::IsMember({"sim", "none"}));
+    cli.add_option("--level", o.level, "go straight into mission N")->check(CLI::Range(1, 1000));
+    cli.add_flag("--autoplay", o.autoplay, "a bot plays through the touch controls");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        cli.exit(e);
+        return 2;
+    }
+
+    sl::GameHooks hooks;
+    hooks.registerComponents = [] { sl::registerGameComponents(); };
+    hooks.beforeFirstScene = [](sl::Engine&, const sl::AppOptions& opt) {
+        if (opt.level > 0) {
+            // A shortcut for testing and for players who want straight in.
+            sl::store().setInt("levelSelected", opt.level);
+            sl::store().flush();
+        }
+    };
+    if (o.level > 0 && o.scene.empty()) o.scene = "MainGame";
+    return sl::runApplication(o, hooks);
+}
