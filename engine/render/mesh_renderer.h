@@ -1,0 +1,43 @@
+// Draws a mesh at its object with a simple material: a colour, an optional texture, lit or
+// unlit, opaque or transparent. Hidden while `shown` is false, the component is disabled or the
+// object is inactive.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/render/mesh.h"
+#include "engine/render/texture_source.h"
+
+namespace sl {
+
+class MeshRenderer : public Component {
+    SL_COMPONENT(MeshRenderer)
+public:
+    Mesh mesh;
+    Color color = Color::white();  // multiplies the texture; alpha below 1 blends
+    TextureSource texture;
+    Vec2 tiling{1, 1};             // texture repeats across the mesh
+    bool lit = true;
+    bool transparent = false;      // blended and drawn after the opaque meshes, far to near
+    bool billboard = false;        // turns to face the camera (flashes)
+    bool shown = true;
+
+    static void describe(Describe<MeshRenderer>& d);
+    void onEnable() override;
+    void onDisable() override;
+
+    bool visible() const { return shown && isActiveAndEnabled() && mesh.kind != MeshKind::None; }
+    bool blended() const { return transparent || color.a < 0.999f; }
+    // World-space bounds (billboards: the sphere around their largest size).
+    Aabb worldBounds() const;
+    void Show() { shown = true; }
+    void Hide() { shown = false; }
+
+    // Kept by the renderer: the GPU mesh and texture made for the mesh and texture last seen,
+    // so a change of either in code is picked up without a lookup every frame.
+    uint32_t gpuMesh = 0, gpuTexture = 0;
+    Mesh gpuMeshFor;
+    TextureSource gpuTextureFor;
+    bool gpuReady = false;
+};
+
+}  // namespace sl
