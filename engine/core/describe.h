@@ -92,7 +92,7 @@ bool argFrom(const Value& v, A& out) {
 }
 
 template <class... A, size_t... I>
-bool convertArgs(Args args, std::tuple<ArgT<A>...>& out, std::index_sequence<I...>) {
+bool convertArgs([[maybe_unused]] Args args, [[maybe_unused]] std::tuple<ArgT<A>...>& out, std::index_sequence<I...>) {
     return (argFrom(args[I], std::get<I>(out)) && ...);
 }
 

@@ -1,0 +1,334 @@
+// PhysicsWorld queries: rays, sphere and capsule sweeps, overlaps, and the mover's own sweep.
+// Every query filters by layer mask and trigger choice itself, so Bullet's collision groups
+// play no part (they would default rays to group 1 and let triggers through).
+#include "engine/core/object.h"
+#include "engine/physics/body.h"
+#include "engine/physics/character_mover.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/world_impl.h"
+
+#include <algorithm>
+
+namespace sl {
+
+namespace {
+
+// Rays longer than this are cut: Bullet's ray cost grows with length and nothing in a level is
+// further away.
+constexpr float kMaxQueryDistance = 10000.0f;
+constexpr float kMinSweep = 1e-5f;
+
+struct Filter {
+    const PhysicsWorld* world;
+    LayerMask mask;
+    bool triggers;
+    const btCollisionObject* ignore = nullptr;
+    const Object* ignoreTree = nullptr;  // colliders on this object or below it are skipped
+
+    // Quick object-level test; compound bodies are judged per child later.
+    bool passes(const btCollisionObject* o) const {
+        if (o == ignore) return false;
+        if (o->getUserIndex() == kTagCollider) {
+            auto* p = static_cast<const CollisionProxy*>(o->getUserPointer());
+            if (!p->collider) return false;
+            if (p->kind == CollisionProxy::Trigger && !triggers) return false;
+            return (mask & layerBit(p->layer)) != 0;
+        }
+        return o->getUserIndex() == kTagBody;
+    }
+};
+
+Vec3 worldNormal(const btCollisionObject* o, const btVector3& n, bool inWorld) {
+    btVector3 w = inWorld ? n : o->getWorldTransform().getBasis() * n;
+    return normalizeSafe(toVec(w));
+}
+
+void fill(RaycastHit& h, Collider* c, Vec3 point, Vec3 normal, float distance, int tri) {
+    h.collider = c;
+    h.object = &c->object();
+    h.body = c->attachedBody();
+    h.point = point;
+    h.normal = normal;
+    h.distance = distance;
+    h.triangleIndex = tri;
+}
+
+int childOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+
+struct ClosestRay final : btCollisionWorld::RayResultCallback {
+    Filter f;
+    Vec3 origin, dir;
+    float length;
+    RaycastHit hit;
+    bool found = false;
+    ClosestRay(Filter fl, Vec3 o, Vec3 d, float len) : f(fl), origin(o), dir(d), length(len) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return f.passes(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        int child = childOf(r.m_localShapeInfo);
+        Collider* c = f.world->resolve(r.m_collisionObject, child, f.mask, f.triggers);
+        if (!c) return m_closestHitFraction;
+        if (f.ignoreTree && (&c->object() == f.ignoreTree || c->object().isChildOf(f.ignoreTree)))
+            return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        float d = r.m_hitFraction * length;
+        fill(hit, c, origin + dir * d, worldNormal(r.m_collisionObject, r.m_hitNormalLocal, normalInWorld), d, child);
+        found = true;
+        return r.m_hitFraction;
+    }
+};
+
+struct AllRays final : btCollisionWorld::RayResultCallback {
+    Filter f;
+    Vec3 origin, dir;
+    float length;
+    std::vector<RaycastHit>& out;
+    AllRays(Filter fl, Vec3 o, Vec3 d, float len, std::vector<RaycastHit>& v) : f(fl), origin(o), dir(d), length(len), out(v) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return f.passes(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        int child = childOf(r.m_localShapeInfo);
+        Collider* c = f.world->resolve(r.m_collisionObject, child, f.mask, f.triggers);
+        if (!c) return m_closestHitFraction;
+        m_collisionObject = r.m_collisionObject;
+        float d = r.m_hitFraction * length;
+        RaycastHit h;
+        fill(h, c, origin + dir * d, worldNormal(r.m_collisionObject, r.m_hitNormalLocal, normalInWorld), d, child);
+        out.push_back(h);
+        return m_closestHitFraction;  // keep going: we want every hit
+    }
+};
+
+struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
+    Filter f;
+    float length;
+    Vec3 dir;
+    RaycastHit hit;
+    bool found = false;
+    ClosestSweep(Filter fl, float len, Vec3 d) : f(fl), length(len), dir(d) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return f.passes(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        int child = childOf(r.m_localShapeInfo);
+        Collider* c = f.world->resolve(r.m_hitCollisionObject, child, f.mask, f.triggers);
+        if (!c) return m_closestHitFraction;
+        if (f.ignoreTree && (&c->object() == f.ignoreTree || c->object().isChildOf(f.ignoreTree)))
+            return m_closestHitFraction;
+        Vec3 n = worldNormal(r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorld);
+        // Touching a surface we are moving away from is not a hit.
+        if (dot(n, dir) > 0.01f) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        fill(hit, c, toVec(r.m_hitPointLocal), n, r.m_hitFraction * length, child);
+        found = true;
+        return r.m_hitFraction;
+    }
+};
+
+struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
+    Filter f;
+    const btCollisionObject* self;
+    std::vector<Collider*>* out;  // null: stop at the first
+    bool any = false;
+    OverlapCollector(Filter fl, const btCollisionObject* s, std::vector<Collider*>* o) : f(fl), self(s), out(o) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (any && !out) return false;
+        return f.passes(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+        if (cp.getDistance() > 0) return 0;
+        bool selfFirst = w0->getCollisionObject() == self;
+        const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+        Collider* c = f.world->resolve(other, selfFirst ? i1 : i0, f.mask, f.triggers);
+        if (!c) return 0;
+        any = true;
+        if (out && std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
+        return 0;
+    }
+};
+
+// Capsule through two sphere centres, as a Bullet shape (local Y) and its pose.
+struct CapsuleQuery {
+    btCapsuleShape shape;
+    btTransform pose;
+    CapsuleQuery(Vec3 p1, Vec3 p2, float radius)
+        : shape(std::max(radius, 1e-4f), std::max(distance(p1, p2), 0.0f)) {
+        Vec3 axisDir = p2 - p1;
+        Quat q = identityQuat();
+        float l = length(axisDir);
+        if (l > 1e-6f) {
+            Vec3 d = axisDir / l;
+            Vec3 ax = cross(axis::up, d);
+            float c = clamp(dot(axis::up, d), -1.0f, 1.0f);
+            if (length(ax) > 1e-6f) q = glm::angleAxis(std::acos(c), glm::normalize(ax));
+            else if (c < 0) q = glm::angleAxis(kPi, axis::right);
+        }
+        pose = btPose((p1 + p2) * 0.5f, q);
+    }
+};
+
+}  // namespace
+
+Collider* PhysicsWorld::resolve(const void* btObject, int child, LayerMask mask, bool triggers) const {
+    auto* o = static_cast<const btCollisionObject*>(btObject);
+    Collider* c = nullptr;
+    if (o->getUserIndex() == kTagCollider) {
+        c = static_cast<const CollisionProxy*>(o->getUserPointer())->collider;
+    } else if (o->getUserIndex() == kTagBody) {
+        auto* s = static_cast<const BodyState*>(o->getUserPointer());
+        if (s->direct && !s->members.empty()) c = s->members[0];
+        else if (child >= 0 && static_cast<size_t>(child) < s->members.size()) c = s->members[static_cast<size_t>(child)];
+    }
+    if (!c) return nullptr;
+    const CollisionProxy& p = *c->proxy_;
+    if (p.kind == CollisionProxy::Trigger && !triggers) return nullptr;
+    if (!(mask & layerBit(p.layer))) return nullptr;
+    return c;
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                                                QueryTriggers triggers) {
+    Vec3 dir = normalizeSafe(direction);
+    float len = std::min(maxDistance, kMaxQueryDistance);
+    if (dir == Vec3(0) || !(len > 0)) return std::nullopt;
+    ensureBuilt();
+    ClosestRay cb(Filter{this, mask, triggersFor(triggers)}, origin, dir, len);
+    impl_->world.rayTest(bt(origin), bt(origin + dir * len), cb);
+    if (!cb.found) return std::nullopt;
+    return cb.hit;
+}
+
+std::optional<RaycastHit> PhysicsWorld::linecast(Vec3 from, Vec3 to, LayerMask mask, QueryTriggers triggers) {
+    return raycast(from, to - from, distance(from, to), mask, triggers);
+}
+
+void PhysicsWorld::raycastAll(std::vector<RaycastHit>& out, Vec3 origin, Vec3 direction, float maxDistance,
+                              LayerMask mask, QueryTriggers triggers) {
+    out.clear();
+    Vec3 dir = normalizeSafe(direction);
+    float len = std::min(maxDistance, kMaxQueryDistance);
+    if (dir == Vec3(0) || !(len > 0)) return;
+    ensureBuilt();
+    AllRays cb(Filter{this, mask, triggersFor(triggers)}, origin, dir, len, out);
+    impl_->world.rayTest(bt(origin), bt(origin + dir * len), cb);
+    // Bullet reports in tree order, not by distance.
+    std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                                                 QueryTriggers triggers) {
+    std::vector<RaycastHit> out;
+    raycastAll(out, origin, direction, maxDistance, mask, triggers);
+    return out;
+}
+
+std::optional<RaycastHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                                   LayerMask mask, QueryTriggers triggers) {
+    return capsuleCast(origin, origin, radius, direction, maxDistance, mask, triggers);
+}
+
+std::optional<RaycastHit> PhysicsWorld::capsuleCast(Vec3 p1, Vec3 p2, float radius, Vec3 direction, float maxDistance,
+                                                    LayerMask mask, QueryTriggers triggers) {
+    Vec3 dir = normalizeSafe(direction);
+    float len = std::min(maxDistance, kMaxQueryDistance);
+    if (dir == Vec3(0) || !(len > kMinSweep)) return std::nullopt;
+    ensureBuilt();
+    ClosestSweep cb(Filter{this, mask, triggersFor(triggers)}, len, dir);
+    if (distance(p1, p2) < 1e-5f) {
+        btSphereShape s(std::max(radius, 1e-4f));
+        btTransform from = btPose(p1, identityQuat()), to = btPose(p1 + dir * len, identityQuat());
+        impl_->world.convexSweepTest(&s, from, to, cb);
+    } else {
+        CapsuleQuery q(p1, p2, radius);
+        btTransform to = q.pose;
+        to.setOrigin(q.pose.getOrigin() + bt(dir * len));
+        impl_->world.convexSweepTest(&q.shape, q.pose, to, cb);
+    }
+    if (!cb.found) return std::nullopt;
+    return cb.hit;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers) {
+    std::vector<Collider*> out;
+    ensureBuilt();
+    btSphereShape s(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&s);
+    probe.setWorldTransform(btPose(center, identityQuat()));
+    OverlapCollector cb(Filter{this, mask, triggersFor(triggers)}, &probe, &out);
+    impl_->world.contactTest(&probe, cb);
+    return out;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapCapsule(Vec3 p1, Vec3 p2, float radius, LayerMask mask,
+                                                    QueryTriggers triggers) {
+    std::vector<Collider*> out;
+    ensureBuilt();
+    CapsuleQuery q(p1, p2, radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&q.shape);
+    probe.setWorldTransform(q.pose);
+    OverlapCollector cb(Filter{this, mask, triggersFor(triggers)}, &probe, &out);
+    impl_->world.contactTest(&probe, cb);
+    return out;
+}
+
+bool PhysicsWorld::checkSphere(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers) {
+    ensureBuilt();
+    btSphereShape s(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&s);
+    probe.setWorldTransform(btPose(center, identityQuat()));
+    OverlapCollector cb(Filter{this, mask, triggersFor(triggers)}, &probe, nullptr);
+    impl_->world.contactTest(&probe, cb);
+    return cb.any;
+}
+
+bool PhysicsWorld::checkCapsule(Vec3 p1, Vec3 p2, float radius, LayerMask mask, QueryTriggers triggers) {
+    ensureBuilt();
+    CapsuleQuery q(p1, p2, radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&q.shape);
+    probe.setWorldTransform(q.pose);
+    OverlapCollector cb(Filter{this, mask, triggersFor(triggers)}, &probe, nullptr);
+    impl_->world.contactTest(&probe, cb);
+    return cb.any;
+}
+
+bool PhysicsWorld::sweepMover(const CharacterMover& m, Vec3 from, Vec3 dir, float dist, SweepResult& out) {
+    const CollisionProxy& p = *m.proxy_;
+    if (!p.shape || !(dist > kMinSweep)) return false;
+    auto* convex = static_cast<btConvexShape*>(p.shape.get());
+    Filter f{this, collisionMask(m.object().layer()), false, p.object.get(), &m.object()};
+    ClosestSweep cb(f, dist, dir);
+    Quat rot = m.object().rotation();
+    impl_->world.convexSweepTest(convex, btPose(from, rot), btPose(from + dir * dist, rot), cb);
+    if (!cb.found) return false;
+    out.collider = cb.hit.collider;
+    out.point = cb.hit.point;
+    out.normal = cb.hit.normal;
+    out.distance = cb.hit.distance;
+    return true;
+}
+
+bool PhysicsWorld::rayMover(const CharacterMover& m, Vec3 from, Vec3 dir, float dist, SweepResult& out) {
+    const CollisionProxy& p = *m.proxy_;
+    if (!(dist > kMinSweep)) return false;
+    Filter f{this, collisionMask(m.object().layer()), false, p.object.get(), &m.object()};
+    ClosestRay cb(f, from, dir, dist);
+    impl_->world.rayTest(bt(from), bt(from + dir * dist), cb);
+    if (!cb.found) return false;
+    out.collider = cb.hit.collider;
+    out.point = cb.hit.point;
+    out.normal = cb.hit.normal;
+    out.distance = cb.hit.distance;
+    return true;
+}
+
+}  // namespace sl

@@ -1,0 +1,620 @@
+// PhysicsWorld: structure (which collider belongs to which body), pose synchronisation and the
+// fixed step. Pairs and callbacks live in physics_events.cpp, queries in physics_queries.cpp.
+#include "engine/physics/physics_world.h"
+
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/physics/body.h"
+#include "engine/physics/character_mover.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/joints.h"
+#include "engine/physics/world_impl.h"
+
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+
+#include <algorithm>
+
+namespace sl {
+
+
+Pose poseOf(const Object& o) { return {o.position(), o.rotation()}; }
+Vec3 shapeOrigin(const Object& o, Vec3 localOffset) {
+    return localOffset == Vec3(0) ? o.position() : o.transformPoint(localOffset);
+}
+
+ObjectClass classify(const btCollisionObject* o) {
+    ObjectClass k;
+    if (o->getUserIndex() == kTagBody) {
+        auto* s = static_cast<const BodyState*>(o->getUserPointer());
+        k.layer = s->layer;
+        k.dynamic = !s->kinematicInWorld;
+        k.fixed = false;
+    } else if (o->getUserIndex() == kTagCollider) {
+        auto* p = static_cast<const CollisionProxy*>(o->getUserPointer());
+        k.layer = p->layer;
+        k.trigger = p->kind == CollisionProxy::Trigger;
+        k.fixed = p->kind == CollisionProxy::Fixed || p->kind == CollisionProxy::Trigger;
+    }
+    return k;
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    ObjectClass a = classify(o0), b = classify(o1);
+    if (!world->layersCollide(a.layer, b.layer)) return false;
+    if (a.trigger && b.trigger) return false;
+    if (a.trigger) return !b.fixed;
+    if (b.trigger) return !a.fixed;
+    if (!a.dynamic && !b.dynamic) return false;
+    // Bodies tied by a joint that does not collide.
+    return o0->checkCollideWith(o1) && o1->checkCollideWith(o0);
+}
+
+// ------------------------------------------------------------------ set-up
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    for (auto& m : matrix_) m = kAllLayers;
+    impl_->filter.world = this;
+    impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
+    impl_->world.setGravity(bt(gravity_));
+    impl_->world.getSolverInfo().m_numIterations = 10;
+    pairs_.reserve(256);
+    events_.reserve(256);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components normally unregister first; anything left is detached so Bullet never sees a
+    // freed object.
+    auto& w = impl_->world;
+    for (int i = w.getNumConstraints() - 1; i >= 0; --i) w.removeConstraint(w.getConstraint(i));
+    for (int i = w.getNumCollisionObjects() - 1; i >= 0; --i) w.removeCollisionObject(w.getCollisionObjectArray()[i]);
+    for (Collider* c : colliders_) c->proxy_->inWorld = false, c->proxy_->kind = CollisionProxy::Unbound;
+    for (Body* b : bodies_) b->state_->inWorld = false;
+}
+
+btDiscreteDynamicsWorld* PhysicsWorld::native() const { return &impl_->world; }
+
+PhysicsWorld& installPhysics(Engine& engine) {
+    if (PhysicsWorld* existing = PhysicsWorld::of(engine)) return *existing;
+    auto w = std::make_shared<PhysicsWorld>();
+    engine.setService<PhysicsWorld>(w);
+    engine.addSystem(w.get());
+    return *w;
+}
+
+PhysicsWorld* physics() {
+    Engine* e = Engine::currentOrNull();
+    return e ? PhysicsWorld::of(*e) : nullptr;
+}
+
+void PhysicsWorld::setGravity(Vec3 g) {
+    gravity_ = g;
+    impl_->world.setGravity(bt(g));  // reaches every body that uses gravity
+    for (Body* b : bodies_) {
+        auto& s = *b->state_;
+        if (!b->useGravity) s.rigid->setGravity(btVector3(0, 0, 0));
+        if (!s.kinematicInWorld) s.rigid->activate(true);
+    }
+}
+
+bool PhysicsWorld::layersCollide(int a, int b) const { return (matrix_[a & 31] & layerBit(b)) != 0; }
+
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+    a &= 31, b &= 31;
+    if (ignore == !layersCollide(a, b)) return;
+    if (ignore) {
+        matrix_[a] &= ~layerBit(b);
+        matrix_[b] &= ~layerBit(a);
+    } else {
+        matrix_[a] |= layerBit(b);
+        matrix_[b] |= layerBit(a);
+    }
+    // Existing pairs were accepted under the old rule: re-enter the affected objects.
+    auto& w = impl_->world;
+    std::vector<btCollisionObject*> affected;
+    for (int i = 0; i < w.getNumCollisionObjects(); ++i) {
+        btCollisionObject* o = w.getCollisionObjectArray()[i];
+        int l = classify(o).layer;
+        if (l == a || l == b) affected.push_back(o);
+    }
+    for (auto* o : affected) refilter(o);
+}
+
+void PhysicsWorld::refilter(void* p) {
+    auto* o = static_cast<btCollisionObject*>(p);
+    auto& w = impl_->world;
+    if (auto* rb = btRigidBody::upcast(o)) {
+        w.removeRigidBody(rb);
+        w.addRigidBody(rb, -1, -1);
+    } else {
+        w.removeCollisionObject(o);
+        w.addCollisionObject(o, -1, -1);
+    }
+}
+
+// ------------------------------------------------------------------ registration
+
+void PhysicsWorld::addCollider(Collider& c) {
+    auto& p = *c.proxy_;
+    p.collider = &c;
+    p.handle = c.handle();
+    if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
+    colliderChanged(c);
+}
+
+void PhysicsWorld::colliderChanged(Collider& c) {
+    auto& p = *c.proxy_;
+    if (!p.collider) return;  // not registered
+    if (!p.pending) {
+        p.pending = true;
+        pending_.push_back(&c);
+    }
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+    auto it = std::find(colliders_.begin(), colliders_.end(), &c);
+    if (it == colliders_.end()) return;
+    dropPairsOf(c, true);
+    unbindCollider(c);
+    // The callbacks above may have removed it already.
+    it = std::find(colliders_.begin(), colliders_.end(), &c);
+    if (it != colliders_.end()) {
+        *it = colliders_.back();
+        colliders_.pop_back();
+    }
+    std::erase(pending_, &c);
+    c.proxy_->pending = false;
+    c.proxy_->collider = nullptr;
+}
+
+void PhysicsWorld::addBody(Body& b) {
+    auto& s = *b.state_;
+    if (std::find(bodies_.begin(), bodies_.end(), &b) != bodies_.end()) return;
+    bodies_.push_back(&b);
+    Pose pose = poseOf(b.object());
+    s.lastPos = pose.p;
+    s.lastRot = pose.q;
+    s.rigid->setWorldTransform(btPose(pose.p, pose.q));
+    s.rigid->setInterpolationWorldTransform(s.rigid->getWorldTransform());
+    s.shapeDirty = true;
+    // Colliders already in the subtree become part of this body.
+    for (Collider* c : b.object().getComponentsInChildren<Collider>(true))
+        if (c->proxy_->collider) colliderChanged(*c);
+}
+
+void PhysicsWorld::removeBody(Body& b) {
+    auto it = std::find(bodies_.begin(), bodies_.end(), &b);
+    if (it == bodies_.end()) return;
+    auto& s = *b.state_;
+    for (Joint* j : joints_)
+        if (j->constraint_ && (&j->constraint_->getRigidBodyA() == s.rigid.get() ||
+                               &j->constraint_->getRigidBodyB() == s.rigid.get())) {
+            impl_->world.removeConstraint(j->constraint_.get());
+            j->constraint_.reset();
+            j->dirty_ = true;
+        }
+    if (s.inWorld) {
+        impl_->world.removeRigidBody(s.rigid.get());
+        s.inWorld = false;
+    }
+    *it = bodies_.back();
+    bodies_.pop_back();
+    // Its colliders fall back to an outer body or become fixed.
+    auto members = s.members;
+    s.members.clear();
+    for (Collider* c : members) {
+        c->proxy_->kind = CollisionProxy::Unbound;
+        c->proxy_->owner = nullptr;
+        colliderChanged(*c);
+    }
+    for (Collider* c : colliders_)
+        if (c->proxy_->owner == &b) colliderChanged(*c);
+}
+
+void PhysicsWorld::bodyChanged(Body& b) {
+    b.state_->shapeDirty = true;
+}
+
+void PhysicsWorld::addJoint(Joint& j) {
+    if (std::find(joints_.begin(), joints_.end(), &j) == joints_.end()) joints_.push_back(&j);
+    j.dirty_ = true;
+}
+
+void PhysicsWorld::removeJoint(Joint& j) {
+    if (j.constraint_) {
+        impl_->world.removeConstraint(j.constraint_.get());
+        j.constraint_.reset();
+    }
+    std::erase(joints_, &j);
+}
+
+// ------------------------------------------------------------------ structure
+
+static Body* nearestBody(Object* o) {
+    for (; o; o = o->parent())
+        for (auto& comp : o->components())
+            if (auto* b = dynamic_cast<Body*>(comp.get()); b && b->isActiveAndEnabled()) return b;
+    return nullptr;
+}
+
+void PhysicsWorld::unbindCollider(Collider& c) {
+    auto& p = *c.proxy_;
+    if (p.kind == CollisionProxy::Member && p.owner) {
+        auto& m = p.owner->state_->members;
+        std::erase(m, &c);
+        p.owner->state_->shapeDirty = true;
+    }
+    if (p.object && p.inWorld) {
+        btVector3 mn, mx;
+        p.object->getCollisionShape()->getAabb(p.object->getWorldTransform(), mn, mx);
+        impl_->world.removeCollisionObject(p.object.get());
+        // Bodies asleep on something that vanished must fall.
+        struct Waker : btBroadphaseAabbCallback {
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (auto* rb = btRigidBody::upcast(o); rb && !rb->isStaticOrKinematicObject()) rb->activate(true);
+                return true;
+            }
+        } waker;
+        impl_->broadphase.aabbTest(mn - btVector3(0.05f, 0.05f, 0.05f), mx + btVector3(0.05f, 0.05f, 0.05f), waker);
+    }
+    p.inWorld = false;
+    p.object.reset();
+    p.kind = CollisionProxy::Unbound;
+    p.owner = nullptr;
+    p.childIndex = -1;
+}
+
+void PhysicsWorld::bindCollider(Collider& c) {
+    unbindCollider(c);
+    auto& p = *c.proxy_;
+    Object& o = c.object();
+    p.layer = o.layer();
+    Body* body = dynamic_cast<CharacterMover*>(&c) ? nullptr : nearestBody(&o);
+    if (body && !c.isTrigger && !(c.concave() && !body->isKinematic)) {
+        p.kind = CollisionProxy::Member;
+        p.owner = body;
+        body->state_->members.push_back(&c);
+        body->state_->shapeDirty = true;
+        return;
+    }
+    if (body && !c.isTrigger)
+        log::once("physics.concave-body." + o.path(), log::Level::Warn,
+                  "physics: " + o.path() + ": a mesh or terrain collider cannot move with a dynamic body; "
+                  "it stays where its object is (set 'convex' on the mesh to let it move)");
+    if (dynamic_cast<CharacterMover*>(&c)) p.kind = CollisionProxy::Mover;
+    else if (c.isTrigger) p.kind = CollisionProxy::Trigger;
+    else p.kind = body ? CollisionProxy::Moving : CollisionProxy::Fixed;
+    p.owner = c.isTrigger ? body : nullptr;
+
+    p.lastScale = o.lossyScale();
+    p.builtScale = p.lastScale;
+    p.shape = c.buildShape(p.lastScale);
+    if (!p.shape) {
+        p.kind = CollisionProxy::Unbound;
+        return;
+    }
+    p.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& co = *p.object;
+    co.setCollisionShape(p.shape.get());
+    co.setUserPointer(&p);
+    co.setUserIndex(kTagCollider);
+    co.setFriction(c.friction);
+    co.setRestitution(c.bounciness);
+    p.lastPos = o.position();
+    p.lastRot = o.rotation();
+    co.setWorldTransform(btPose(shapeOrigin(o, c.shapeOffset()), p.lastRot));
+    co.setInterpolationWorldTransform(co.getWorldTransform());
+    switch (p.kind) {
+    case CollisionProxy::Fixed:
+        co.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        co.setActivationState(ISLAND_SLEEPING);
+        break;
+    case CollisionProxy::Trigger:
+        co.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        co.forceActivationState(DISABLE_DEACTIVATION);
+        break;
+    default:
+        co.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+        co.forceActivationState(DISABLE_DEACTIVATION);
+        break;
+    }
+    impl_->world.addCollisionObject(&co, -1, -1);
+    p.inWorld = true;
+}
+
+void PhysicsWorld::rebuildBody(Body& b) {
+    auto& s = *b.state_;
+    s.shapeDirty = false;
+    auto& w = impl_->world;
+    if (s.inWorld) {
+        w.removeRigidBody(s.rigid.get());
+        s.inWorld = false;
+    }
+    Object& bo = b.object();
+    Pose bp = poseOf(bo);
+    s.layer = bo.layer();
+    for (Collider* c : s.members) {
+        auto& p = *c->proxy_;
+        p.lastScale = c->object().lossyScale();
+        p.builtScale = p.lastScale;
+        p.layer = c->object().layer();
+        p.shape = c->buildShape(p.lastScale);
+    }
+    std::erase_if(s.members, [](Collider* c) { return !c->proxy_->shape; });
+    btCollisionShape* shape = nullptr;
+    s.direct = false;
+    s.offset = Vec3(0);
+    s.compound.reset();
+    if (s.members.size() == 1 && &s.members[0]->object() == &bo) {
+        Collider* c = s.members[0];
+        s.direct = true;
+        s.offset = c->shapeOffset() * bo.lossyScale();
+        shape = c->proxy_->shape.get();
+        c->proxy_->childIndex = 0;
+    } else if (!s.members.empty()) {
+        s.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(s.members.size()));
+        glm::quat inv = glm::inverse(bp.q);
+        for (size_t i = 0; i < s.members.size(); ++i) {
+            Collider* c = s.members[i];
+            Object& co = c->object();
+            Vec3 rel = inv * (shapeOrigin(co, c->shapeOffset()) - bp.p);
+            Quat relRot = inv * co.rotation();
+            s.compound->addChildShape(btPose(rel, relRot), c->proxy_->shape.get());
+            c->proxy_->childIndex = static_cast<int>(i);
+            c->proxy_->lastPos = co.position();
+            c->proxy_->lastRot = co.rotation();
+        }
+        shape = s.compound.get();
+    } else {
+        if (!s.empty) s.empty = std::make_unique<btEmptyShape>();
+        shape = s.empty.get();
+    }
+    btRigidBody& rb = *s.rigid;
+    rb.setCollisionShape(shape);
+    s.kinematicInWorld = b.isKinematic;
+    s.builtMass = b.mass;
+    float mass = b.isKinematic ? 0.0f : std::max(b.mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) {
+        if (s.members.empty()) inertia = btVector3(mass, mass, mass) * 0.1f;
+        else shape->calculateLocalInertia(mass, inertia);
+    }
+    rb.setMassProps(mass, inertia);
+    rb.updateInertiaTensor();
+    int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (b.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    rb.setCollisionFlags(flags);
+    rb.setFlags(b.useGravity ? (rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (rb.getFlags() | BT_DISABLE_WORLD_GRAVITY));
+    rb.setAngularFactor(btVector3(b.freezeRotationX ? 0.0f : 1.0f, b.freezeRotationY ? 0.0f : 1.0f,
+                                  b.freezeRotationZ ? 0.0f : 1.0f));
+    rb.setDamping(0, 0);  // drag is ours, see applyDrag
+    rb.setSleepingThresholds(0.15f, 0.15f);
+    if (!s.members.empty()) {
+        rb.setFriction(s.members[0]->friction);
+        rb.setRestitution(s.members[0]->bounciness);
+    }
+    btTransform t = btPose(bp.p + bp.q * s.offset, bp.q);
+    rb.setWorldTransform(t);
+    rb.setInterpolationWorldTransform(t);
+    s.lastPos = bp.p;
+    s.lastRot = bp.q;
+    w.addRigidBody(&rb, -1, -1);
+    rb.setGravity(b.useGravity ? bt(gravity_) : btVector3(0, 0, 0));
+    if (b.isKinematic) rb.forceActivationState(DISABLE_DEACTIVATION);
+    else if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
+    else rb.activate(true);
+    s.inWorld = true;
+    for (Joint* j : joints_) j->dirty_ = true;
+}
+
+void PhysicsWorld::resolvePending() {
+    if (!pending_.empty()) {
+        auto list = std::move(pending_);
+        pending_.clear();
+        for (Collider* c : list) {
+            c->proxy_->pending = false;
+            if (c->proxy_->collider) bindCollider(*c);
+        }
+    }
+    for (Body* b : bodies_)
+        if (b->state_->shapeDirty) rebuildBody(*b);
+    for (Joint* j : joints_)
+        if (j->dirty_) j->rebuild();
+}
+
+bool PhysicsWorld::ensureBuilt() {
+    if (!pending_.empty()) resolvePending();
+    else
+        for (Body* b : bodies_)
+            if (b->state_->shapeDirty) {
+                resolvePending();
+                break;
+            }
+    return true;
+}
+
+// ------------------------------------------------------------------ poses
+
+void PhysicsWorld::syncPoses() {
+    auto& w = impl_->world;
+    for (Collider* c : colliders_) {
+        auto& p = *c->proxy_;
+        if (!p.inWorld || !p.object) continue;
+        Object& o = c->object();
+        Vec3 pos = o.position();
+        Quat rot = o.rotation();
+        if (o.layer() != p.layer) {
+            p.layer = o.layer();
+            refilter(p.object.get());
+        }
+        if (pos == p.lastPos && rot == p.lastRot) continue;
+        if (o.lossyScale() != p.builtScale) {
+            colliderChanged(*c);
+            continue;
+        }
+        p.lastPos = pos;
+        p.lastRot = rot;
+        p.object->setWorldTransform(btPose(shapeOrigin(o, c->shapeOffset()), rot));
+        if (p.kind == CollisionProxy::Fixed) {
+            // Level geometry that turns out to move (a lift, a door) becomes kinematic so it
+            // pushes and wakes what rests on it.
+            p.kind = CollisionProxy::Moving;
+            p.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+            p.object->forceActivationState(DISABLE_DEACTIVATION);
+            refilter(p.object.get());
+        }
+        w.updateSingleAabb(p.object.get());
+    }
+    if (!pending_.empty()) resolvePending();
+
+    for (Body* b : bodies_) {
+        auto& s = *b->state_;
+        if (!s.inWorld) continue;
+        btRigidBody& rb = *s.rigid;
+        // Fields written directly by game code take effect here.
+        if (b->isKinematic != s.kinematicInWorld || b->mass != s.builtMass) {
+            rebuildBody(*b);
+        } else {
+            bool gravityOff = (rb.getFlags() & BT_DISABLE_WORLD_GRAVITY) != 0;
+            if (gravityOff == b->useGravity) {
+                b->useGravity = !b->useGravity;
+                b->setUseGravity(!b->useGravity);
+            }
+            btVector3 f = rb.getAngularFactor();
+            if ((f.x() == 0) != b->freezeRotationX || (f.y() == 0) != b->freezeRotationY || (f.z() == 0) != b->freezeRotationZ)
+                b->setFreezeRotation(b->freezeRotationX, b->freezeRotationY, b->freezeRotationZ);
+        }
+        Object& o = b->object();
+        if (o.layer() != s.layer) {
+            s.layer = o.layer();
+            refilter(s.rigid.get());
+        }
+        Pose bp = poseOf(o);
+        if (bp.p != s.lastPos || bp.q != s.lastRot) {
+            btTransform t = btPose(bp.p + bp.q * s.offset, bp.q);
+            rb.setWorldTransform(t);
+            if (!s.kinematicInWorld) {
+                // Moved by game code: a teleport that keeps the velocity.
+                rb.setInterpolationWorldTransform(t);
+                rb.activate(true);
+            }
+            w.updateSingleAabb(&rb);
+            s.lastPos = bp.p;
+            s.lastRot = bp.q;
+        }
+        if (!s.compound) continue;
+        glm::quat inv = glm::inverse(bp.q);
+        bool changed = false;
+        for (size_t i = 0; i < s.members.size(); ++i) {
+            Collider* c = s.members[i];
+            Object& co = c->object();
+            if (&co == &o) continue;
+            auto& p = *c->proxy_;
+            Vec3 pos = co.position();
+            Quat rot = co.rotation();
+            if (pos == p.lastPos && rot == p.lastRot) continue;
+            p.lastPos = pos;
+            p.lastRot = rot;
+            Vec3 rel = inv * (shapeOrigin(co, c->shapeOffset()) - bp.p);
+            s.compound->updateChildTransform(static_cast<int>(i), btPose(rel, inv * rot), false);
+            changed = true;
+        }
+        if (changed) {
+            s.compound->recalculateLocalAabb();
+            w.updateSingleAabb(&rb);
+        }
+    }
+}
+
+void PhysicsWorld::writeBackPoses() {
+    for (Body* b : bodies_) {
+        auto& s = *b->state_;
+        if (!s.inWorld || s.kinematicInWorld || !s.rigid->isActive()) continue;
+        const btTransform& t = s.rigid->getWorldTransform();
+        Quat q = glm::normalize(toQuat(t.getRotation()));
+        Vec3 p = toVec(t.getOrigin()) - q * s.offset;
+        Object& o = b->object();
+        o.setPositionAndRotation(p, q);
+        s.lastPos = o.position();
+        s.lastRot = o.rotation();
+    }
+}
+
+void PhysicsWorld::syncTransforms() {
+    ensureBuilt();
+    syncPoses();
+}
+
+void PhysicsWorld::worldShifted(Engine&, Vec3) {
+    // The objects have moved already; bring every Bullet pose to them without treating the
+    // jump as motion, so kinematic bodies get no velocity and queries this frame agree.
+    resolvePending();
+    auto& w = impl_->world;
+    for (Collider* c : colliders_) {
+        auto& p = *c->proxy_;
+        if (!p.inWorld || !p.object) continue;
+        Object& o = c->object();
+        p.lastPos = o.position();
+        p.lastRot = o.rotation();
+        btTransform t = btPose(shapeOrigin(o, c->shapeOffset()), p.lastRot);
+        p.object->setWorldTransform(t);
+        p.object->setInterpolationWorldTransform(t);
+        w.updateSingleAabb(p.object.get());
+    }
+    for (Body* b : bodies_) {
+        auto& s = *b->state_;
+        if (!s.inWorld) continue;
+        Pose bp = poseOf(b->object());
+        btTransform t = btPose(bp.p + bp.q * s.offset, bp.q);
+        s.rigid->setWorldTransform(t);
+        s.rigid->setInterpolationWorldTransform(t);
+        w.updateSingleAabb(s.rigid.get());
+        s.lastPos = bp.p;
+        s.lastRot = bp.q;
+        for (Collider* c : s.members) {
+            c->proxy_->lastPos = c->object().position();
+            c->proxy_->lastRot = c->object().rotation();
+        }
+    }
+}
+
+void PhysicsWorld::moverMoved(CharacterMover& m) {
+    auto& p = *m.proxy_;
+    if (!p.inWorld || !p.object) return;
+    Object& o = m.object();
+    p.lastPos = o.position();
+    p.lastRot = o.rotation();
+    p.object->setWorldTransform(btPose(shapeOrigin(o, m.shapeOffset()), p.lastRot));
+    impl_->world.updateSingleAabb(p.object.get());
+}
+
+void PhysicsWorld::applyDrag(float dt) {
+    for (Body* b : bodies_) {
+        auto& s = *b->state_;
+        if (!s.inWorld || s.kinematicInWorld || !s.rigid->isActive()) continue;
+        if (b->drag > 0) s.rigid->setLinearVelocity(s.rigid->getLinearVelocity() * std::max(0.0f, 1.0f - b->drag * dt));
+        if (b->angularDrag > 0)
+            s.rigid->setAngularVelocity(s.rigid->getAngularVelocity() * std::max(0.0f, 1.0f - b->angularDrag * dt));
+    }
+}
+
+// ------------------------------------------------------------------ stepping
+
+void PhysicsWorld::fixedStep(Engine&, float dt) { step(dt); }
+
+void PhysicsWorld::step(float dt) {
+    if (dt <= 0) return;
+    resolvePending();
+    syncPoses();
+    for (size_t i = 0; i < joints_.size(); ++i) joints_[i]->preStep(dt);
+    applyDrag(dt);
+    impl_->world.stepSimulation(dt, 0);
+    ++stepCount_;
+    writeBackPoses();
+    collectPairs();
+    deliverEvents();
+}
+
+}  // namespace sl
