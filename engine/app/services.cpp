@@ -1,24 +1,71 @@
 #include "engine/app/services.h"
 
+#include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
 
 namespace sl {
 
-void registerEngineComponents() {}
+void registerEngineComponents() {
+    registerPhysicsComponents();
+    registerRenderComponents();
+}
 
-struct Services::Impl {};
+struct Services::Impl {
+    Engine* engine = nullptr;
+    Renderer* renderer = nullptr;
+    Input* input = nullptr;
+};
 
 Services::Services() : impl_(std::make_unique<Impl>()) {}
 Services::~Services() = default;
 
-bool Services::install(Engine&, const AppOptions&) { return true; }
-bool Services::pump(Engine&) { return true; }
-void Services::present(Engine&) {}
-bool Services::screenshot(const std::string& path) {
-    log::errorf("no renderer: screenshot '{}' not written", path);
-    return false;
+bool Services::install(Engine& engine, const AppOptions& options) {
+    impl_->engine = &engine;
+    installPhysics(engine);
+    impl_->input = installInput(engine, assetsDir() + "/config/bindings.json");
+    Input::configureSdlHints();
+    if (!options.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);  // screenshots without an X server
+    impl_->renderer = &installRenderer(engine, options.headless, options.width, options.height);
+    return true;
 }
-void Services::shutdown(Engine&) {}
+
+bool Services::pump(Engine& engine) {
+    Window* w = impl_->renderer ? impl_->renderer->window() : nullptr;
+    if (!w) return true;
+    return w->pump([&](const void* ev) {
+        const auto& e = *static_cast<const SDL_Event*>(ev);
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.setFocus(true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.setFocus(false);
+        } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
+            engine.setFocus(true);
+        } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
+            engine.setFocus(false);
+        }
+        if (impl_->input) impl_->input->handleSdlEvent(e);
+    });
+}
+
+void Services::present(Engine&) {}
+
+bool Services::screenshot(const std::string& path) {
+    if (!impl_->renderer) return false;
+    return impl_->renderer->saveScreenshot(path);
+}
+
+void Services::shutdown(Engine& engine) {
+    uninstallRenderer(engine);
+    impl_->renderer = nullptr;
+}
 
 }  // namespace sl
