@@ -2,6 +2,7 @@
 #include "engine/app/app.h"
 #include "engine/core/engine.h"
 #include "engine/store/store.h"
+#include "game/frontend/register_startup.h"
 #include "game/register_game.h"
 
 #include <CLI/CLI.hpp>
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
 
     sl::GameHooks hooks;
     hooks.registerComponents = [] { sl::registerGameComponents(); };
-    hooks.beforeFirstScene = [](sl::Engine&, const sl::AppOptions& opt) {
+    hooks.beforeFirstScene = [](sl::Engine& engine, const sl::AppOptions& opt) {
+        sl::installStartupServices(engine, opt.ads, opt.headless);
         if (opt.level > 0) {
             // A shortcut for testing and for players who want straight in.
             sl::store().setInt("levelSelected", opt.level);

@@ -1,13 +1,21 @@
 #include "game/register_game.h"
 
 #include "engine/core/describe.h"
+#include "game/frontend/register_startup.h"
 #include "game/mission/GlobalGameObject.h"
 
 namespace sl {
 
+void registerMissionComponents();
+void registerFrontendComponents();
+void registerPlayerComponents();
+
 void registerGameComponents() {
-    auto& r = ClassRegistry::get();
-    r.add<GlobalGameObject>();
+    ClassRegistry::get().add<GlobalGameObject>();
+    registerStartupComponents();
+    registerFrontendComponents();
+    registerMissionComponents();
+    registerPlayerComponents();
 }
 
 }  // namespace sl

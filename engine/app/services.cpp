@@ -3,7 +3,11 @@
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/anim/clip_player.h"
+#include "engine/audio/audio.h"
 #include "engine/input/input.h"
+#include "engine/net/net.h"
+#include "engine/ui/ui_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
@@ -17,6 +21,9 @@ namespace sl {
 void registerEngineComponents() {
     registerPhysicsComponents();
     registerRenderComponents();
+    registerAudioComponents();
+    registerAnimComponents();
+    registerUiComponents();
 }
 
 struct Services::Impl {
@@ -36,6 +43,9 @@ bool Services::install(Engine& engine, const AppOptions& options) {
     if (!options.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);  // screenshots without an X server
     impl_->renderer = &installRenderer(engine, options.headless, options.width, options.height);
+    installAudio(engine, options.headless);
+    installUi(engine);
+    installNet(engine);
     return true;
 }
 

@@ -1,0 +1,63 @@
+// Decoded sounds (WAV, OGG through libsndfile), loaded once per path and shared, and the clip
+// field type scene data uses: a path under assets/audio/ ("sfx/shot.wav").
+#pragma once
+
+#include "engine/core/describe.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sl {
+
+struct AudioClip {
+    std::string name;  // the path under assets/audio/, as scene data wrote it
+    int channels = 1;
+    int sampleRate = 44100;
+    std::vector<int16_t> samples;  // interleaved
+    float length() const {
+        return sampleRate > 0 && channels > 0 ? float(samples.size()) / float(channels) / float(sampleRate) : 0.0f;
+    }
+    size_t frames() const { return channels > 0 ? samples.size() / size_t(channels) : 0; }
+
+    // Decodes a file; null with `error` ("audio/x.wav: cannot be opened: ...") on failure.
+    static std::shared_ptr<const AudioClip> decode(const std::string& fullPath, const std::string& shownName,
+                                                   std::string& error);
+    // Loads `relative` under `<assetsDir>/audio/` once and shares it afterwards.
+    static std::shared_ptr<const AudioClip> load(const std::string& assetsDir, const std::string& relative,
+                                                 std::string& error);
+    // A clip made in code (tests, generated tones).
+    static std::shared_ptr<const AudioClip> fromSamples(std::string name, int channels, int sampleRate,
+                                                        std::vector<int16_t> samples);
+};
+
+// A clip field: empty reads as "no clip set".
+class AudioClipRef {
+public:
+    AudioClipRef() = default;
+    AudioClipRef(std::shared_ptr<const AudioClip> c) : clip_(std::move(c)) {}  // NOLINT
+    const AudioClip* get() const { return clip_.get(); }
+    const AudioClip* operator->() const { return clip_.get(); }
+    explicit operator bool() const { return clip_ != nullptr; }
+    bool operator==(const AudioClipRef& o) const { return clip_ == o.clip_; }
+    const std::shared_ptr<const AudioClip>& shared() const { return clip_; }
+    const std::string& name() const;
+    float length() const { return clip_ ? clip_->length() : 0.0f; }
+
+private:
+    std::shared_ptr<const AudioClip> clip_;
+};
+
+template <>
+struct CodecFor<AudioClipRef> {
+    static const FieldCodec& get();
+};
+
+}  // namespace sl
+
+namespace sl {
+// Content check: every .wav and .ogg under <assetsDir>/audio/ must decode. Appends one line per
+// problem; true when none.
+bool checkAudioFolder(const std::string& assetsDir, std::vector<std::string>& problems);
+}  // namespace sl

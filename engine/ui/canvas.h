@@ -1,0 +1,30 @@
+// The root of a screen-space interface: everything below it is laid out on the whole screen,
+// scaled from a phone reference resolution, and drawn in hierarchy order. Canvases draw in
+// ascending sortOrder (ties: the order they were switched on), so a popup canvas with a higher
+// order covers the HUD and takes the fingers first.
+#pragma once
+
+#include "engine/ui/widget.h"
+
+namespace sl {
+
+class Canvas final : public UiElement {
+    SL_COMPONENT(Canvas)
+public:
+    Vec2 referenceResolution{1920, 1080};  // landscape phone
+    float matchWidthOrHeight = 0.5f;       // 0: scale with the width, 1: with the height
+    int sortOrder = 0;
+
+    static void describe(Describe<Canvas>& d);
+    void onEnable() override;
+    void onDisable() override;
+
+    // Pixels per canvas unit on a screen of `screen` pixels.
+    float scaleFor(Vec2 screen) const;
+
+private:
+    friend class UiSystem;
+    uint64_t enableOrder_ = 0;
+};
+
+}  // namespace sl

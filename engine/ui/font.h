@@ -1,0 +1,73 @@
+// A TrueType font rasterised once into a glyph atlas (stb_truetype), with the metrics text
+// layout needs. Glyphs are baked at one pixel height and scaled for every other size; the atlas
+// becomes a renderer texture (white, coverage in alpha) the first time something draws with it.
+#pragma once
+
+#include "engine/core/math.h"
+#include "engine/render/draw2d.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sl {
+
+class Renderer;
+
+struct Glyph {
+    float advance = 0;           // pen advance at the baked size
+    Vec2 offset0{0}, offset1{0}; // quad corners relative to the pen on the baseline, y down
+    Vec2 uv0{0}, uv1{0};
+    bool present = false;
+};
+
+class Font {
+public:
+    static constexpr float kBakeSize = 64.0f;  // pixels; large enough for HUD numbers on a phone
+
+    // Reads and bakes a .ttf; null with `error` ("cannot read fonts/x.ttf", "not a font") on failure.
+    static std::unique_ptr<Font> load(const std::string& path, std::string& error);
+    ~Font();
+
+    // Glyph of a code point; a missing one falls back to '?'.
+    const Glyph& glyph(uint32_t codepoint) const;
+    float ascent() const { return ascent_; }    // above the baseline, baked size, positive
+    float descent() const { return descent_; }  // below the baseline, baked size, positive
+    float lineHeight() const { return ascent_ + descent_ + lineGap_; }
+
+    // The atlas texture on `r`, made on first use; 0 without a renderer.
+    TextureId texture(Renderer* r);
+    // Forgets the texture (the renderer that held it is going away).
+    void releaseTexture();
+
+    const std::string& path() const { return path_; }
+
+private:
+    Font() = default;
+    std::string path_;
+    std::vector<Glyph> glyphs_;  // indexed by code point - kFirst
+    std::vector<uint8_t> atlas_; // RGBA
+    int atlasW_ = 0, atlasH_ = 0;
+    float ascent_ = 0, descent_ = 0, lineGap_ = 0;
+    Renderer* texOwner_ = nullptr;
+    TextureId tex_ = 0;
+};
+
+// The bundled faces: regular and bold DejaVu Sans from assets/fonts/.
+class FontLibrary {
+public:
+    // Loads both faces from `fontsDir`; logs and keeps going when one is missing (text then
+    // draws nothing, the layout still runs).
+    explicit FontLibrary(const std::string& fontsDir);
+    Font* regular() const { return regular_.get(); }
+    Font* bold() const { return bold_ ? bold_.get() : regular_.get(); }
+    void releaseTextures();
+
+private:
+    std::unique_ptr<Font> regular_, bold_;
+};
+
+// Next code point of UTF-8 text at `i` (advanced); malformed bytes read as U+FFFD.
+uint32_t nextCodepoint(const std::string& s, size_t& i);
+
+}  // namespace sl

@@ -1,0 +1,235 @@
+#include "engine/ui/script_runner.h"
+
+#include "engine/content/json_util.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace sl {
+namespace {
+
+using content::Json;
+
+bool numeric(const Value& v, double& out) {
+    if (auto* i = std::get_if<int>(&v)) return out = *i, true;
+    if (auto* f = std::get_if<float>(&v)) return out = *f, true;
+    return false;
+}
+
+// Script arguments come from JSON, scene arguments too, but 2 and 2.0 must still match.
+bool sameValue(const Value& a, const Value& b) {
+    double x, y;
+    if (numeric(a, x) && numeric(b, y)) return x == y;
+    return a == b;
+}
+
+bool sameArgs(const std::vector<Value>& a, const std::vector<Value>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!sameValue(a[i], b[i])) return false;
+    return true;
+}
+
+bool bound(const std::vector<Binding>& list, const ScriptRunner::Step& s) {
+    for (const Binding& b : list)
+        if (b.call == s.press && sameArgs(b.args, s.args)) return true;
+    return false;
+}
+
+std::string describeArgs(const std::vector<Value>& args) {
+    std::string out;
+    for (const Value& v : args) out += (out.empty() ? "" : ", ") + value::describe(v);
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<ScriptRunner> ScriptRunner::parse(const std::string& text, const std::string& shownName,
+                                                  std::string& error) {
+    auto json = content::parseJsonText(text, shownName, error);
+    if (!json) return nullptr;
+    if (!json->is_array()) {
+        error = shownName + ": a script is a list of steps [{\"at\": seconds, \"press\": \"Class.operation\"}, ...]";
+        return nullptr;
+    }
+    std::unique_ptr<ScriptRunner> r(new ScriptRunner());
+    int index = 0;
+    for (const Json& j : *json) {
+        ++index;
+        const std::string where = fmt::format("{}: step {}", shownName, index);
+        if (!j.is_object()) {
+            error = where + ": expected an object, got " + content::typeName(j);
+            return nullptr;
+        }
+        for (auto& [k, v] : j.items())
+            if (k != "at" && k != "press" && k != "args") {
+                error = where + ": unknown key '" + k + "'";
+                return nullptr;
+            }
+        Step s;
+        s.index = index;
+        if (!j.contains("at") || !j["at"].is_number() || j["at"].get<double>() < 0) {
+            error = where + ": \"at\" must be a number of seconds, 0 or more";
+            return nullptr;
+        }
+        s.at = j["at"].get<double>();
+        if (!j.contains("press") || !j["press"].is_string()) {
+            error = where + ": \"press\" must be \"Class.operation\"";
+            return nullptr;
+        }
+        s.press = j["press"].get<std::string>();
+        if (j.contains("args")) {
+            if (!j["args"].is_array()) {
+                error = where + ": \"args\" must be a list";
+                return nullptr;
+            }
+            for (const Json& a : j["args"]) {
+                Value v;
+                std::string why;
+                if (!content::toValue(a, v, why)) {
+                    error = where + ": " + why;
+                    return nullptr;
+                }
+                s.args.push_back(std::move(v));
+            }
+        }
+        // The same check a scene binding gets, so a typo fails at load and not minutes in.
+        Binding probe;
+        probe.call = s.press;
+        probe.args = s.args;
+        std::string why;
+        if (!resolveBinding(probe, why)) {
+            error = where + ": " + why;
+            return nullptr;
+        }
+        r->steps_.push_back(std::move(s));
+    }
+    std::stable_sort(r->steps_.begin(), r->steps_.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
+    return r;
+}
+
+std::unique_ptr<ScriptRunner> ScriptRunner::load(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read script '" + path + "'";
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), path, error);
+}
+
+ScriptRunner& ScriptRunner::install(Engine& engine, std::unique_ptr<ScriptRunner> runner) {
+    uninstall(engine);
+    std::shared_ptr<ScriptRunner> shared(std::move(runner));
+    shared->startTime_ = engine.time().realTime;
+    shared->started_ = true;
+    engine.setService<ScriptRunner>(shared);
+    engine.addSystem(shared.get());
+    return *shared;
+}
+
+void ScriptRunner::uninstall(Engine& engine) {
+    if (ScriptRunner* r = of(engine)) {
+        engine.removeSystem(r);
+        engine.removeService<ScriptRunner>();
+    }
+}
+
+void ScriptRunner::fail(Engine& engine, const Step& s, const std::string& why) {
+    error_ = fmt::format("script step {} (at {} s, press {}{}{}{}): {}", s.index, s.at, s.press,
+                         s.args.empty() ? "" : " (", describeArgs(s.args), s.args.empty() ? "" : ")", why);
+    log::error(error_);
+    engine.requestQuit(kExitCode);
+}
+
+bool ScriptRunner::press(Engine& engine, const Step& s) {
+    UiSystem* ui = UiSystem::of(engine);
+    if (!ui) {
+        fail(engine, s, "no interface is installed");
+        return false;
+    }
+    ui->layout();
+    // The most promising candidate decides the message when none can be pressed.
+    enum Rank { None, Hidden, Disabled, Covered, Ok };
+    Rank best = None;
+    Button* chosen = nullptr;
+    std::string reason;
+    for (Button* b : engine.findAllOfType<Button>(true)) {
+        if (!bound(b->onClick, s) && !(b->clicks() == false && bound(b->onPointerDown, s))) continue;
+        Scene* sc = b->object().root()->scene();
+        if (sc && sc != &engine.activeScene() && sc != &engine.persistentScene()) continue;
+        const Rect& r = b->screenRect();
+        const Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+        const Vec2 screen = ui->screenSize();
+        Rank rank;
+        std::string why;
+        if (!b->isActiveAndEnabled() || !b->onScreen() || r.w <= 0 || r.h <= 0 || c.x < 0 || c.y < 0 ||
+            c.x >= screen.x || c.y >= screen.y) {
+            rank = Hidden;
+            why = "the button '" + b->object().path() + "' is hidden";
+        } else if (!b->interactable) {
+            rank = Disabled;
+            why = "the button '" + b->object().path() + "' cannot be pressed (not interactable)";
+        } else if (ui->overlayCovers(c) || ui->targetAt(c) != b) {
+            rank = Covered;
+            Object* top = ui->topObjectAt(c);
+            why = "the button '" + b->object().path() + "' is covered by " +
+                  (ui->overlayCovers(c) ? std::string("the overlay")
+                   : top                ? "'" + top->path() + "'"
+                                        : std::string("nothing that takes fingers"));
+        } else {
+            rank = Ok;
+        }
+        if (rank > best) {
+            best = rank;
+            chosen = b;
+            reason = why;
+        }
+        if (rank == Ok) break;
+    }
+    if (best == None) {
+        fail(engine, s, "no button is bound to it");
+        return false;
+    }
+    if (best != Ok) {
+        fail(engine, s, reason);
+        return false;
+    }
+    const Rect& r = chosen->screenRect();
+    const Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    const int id = UiSystem::kScriptTouchBase + s.index;
+    ui->injectTouch(id, TouchPhase::Began, c);
+    releases_.push_back({id, c});
+    ++pressed_;
+    log::infof("script step {}: pressed '{}' for {}", s.index, chosen->object().path(), s.press);
+    return true;
+}
+
+void ScriptRunner::beginFrame(Engine& engine) {
+    if (!started_) {
+        startTime_ = engine.time().realTime;
+        started_ = true;
+    }
+    if (!error_.empty()) return;
+    // Last frame's presses lift first: down in one frame, up in the next.
+    if (!releases_.empty()) {
+        if (UiSystem* ui = UiSystem::of(engine))
+            for (const Release& r : releases_) ui->injectTouch(r.touchId, TouchPhase::Ended, r.at);
+        releases_.clear();
+    }
+    const double now = engine.time().realTime - startTime_;
+    while (next_ < steps_.size() && steps_[next_].at <= now + 1e-6) {
+        const Step& s = steps_[next_++];
+        if (!press(engine, s)) return;
+    }
+}
+
+}  // namespace sl

@@ -1,0 +1,66 @@
+#include "engine/ui/text.h"
+
+#include "engine/ui/font.h"
+
+namespace sl {
+
+void Text::describe(Describe<Text>& d) {
+    d.base<Graphic>();
+    d.field("text", &Text::text_)
+        .field("fontSize", &Text::fontSize)
+        .field("bold", &Text::bold)
+        .field("alignment", &Text::alignment)
+        .field("wrap", &Text::wrap)
+        .field("richText", &Text::richText)
+        .field("lineSpacing", &Text::lineSpacing);
+}
+
+std::string Text::plainText() const { return stripRichText(text_); }
+
+void Text::draw(UiDrawContext& ctx) {
+    if (!ctx.fonts || !ctx.fonts->regular()) return;
+    // Compared field by field so an unchanged label costs no copy (no allocation per frame).
+    const Key& k = key_;
+    const Rect& r = screenRect();
+    const bool same = k.text == text_ && k.fontSize == fontSize && k.scale == uiScale() &&
+                      k.lineSpacing == lineSpacing && k.color == color && k.alignment == alignment &&
+                      k.bold == bold && k.wrap == wrap && k.richText == richText && k.rect.x == r.x &&
+                      k.rect.y == r.y && k.rect.w == r.w && k.rect.h == r.h;
+    if (!same) {
+        key_ = {text_, fontSize, uiScale(), lineSpacing, r, color, alignment, bold, wrap, richText};
+        // The widget's opacity fades tagged and untagged runs alike.
+        const Color opaque{color.r, color.g, color.b, 1};
+        std::vector<TextRun> runs = parseRichText(text_, opaque);
+        if (!richText) {
+            // Tags are still taken out: markup in a plain label is never meant to be read.
+            std::string plain;
+            for (const TextRun& r : runs) plain += r.text;
+            runs.assign(1, TextRun{std::move(plain), opaque, false});
+        }
+        for (TextRun& r : runs) {
+            r.bold = r.bold || bold;
+            r.color.a *= color.a;
+        }
+        TextLayoutParams p;
+        p.size = fontSize * uiScale();
+        p.unitScale = uiScale();
+        p.align = alignment;
+        p.wrap = wrap;
+        p.lineSpacing = lineSpacing;
+        measured_ = layoutText(runs, *ctx.fonts, screenRect(), p, quads_).size;
+    }
+    const TextureId regular = ctx.fonts->regular()->texture(ctx.renderer);
+    const TextureId boldTex = ctx.fonts->bold()->texture(ctx.renderer);
+    for (const GlyphQuad& q : quads_) {
+        Draw2D d;
+        d.rect = q.rect;
+        d.color = tinted(q.color, ctx.tint);
+        d.texture = q.bold ? boldTex : regular;
+        d.uv0 = q.uv0;
+        d.uv1 = q.uv1;
+        d.clip = ctx.clip;
+        ctx.list.push(d);
+    }
+}
+
+}  // namespace sl

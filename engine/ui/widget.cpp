@@ -1,0 +1,21 @@
+#include "engine/ui/widget.h"
+
+#include "engine/core/object.h"
+#include "engine/ui/ui_system.h"
+
+namespace sl {
+
+bool UiElement::onScreen() const {
+    const UiSystem* ui = UiSystem::of(engine());
+    return ui && pass_ != 0 && pass_ == ui->layoutPass() && object().activeInHierarchy();
+}
+
+void Graphic::describe(Describe<Graphic>& d) {
+    d.field("color", &Graphic::color).field("raycastTarget", &Graphic::raycastTarget);
+}
+
+void PointerTarget::describe(Describe<PointerTarget>& d) {
+    d.field("interactable", &PointerTarget::interactable).field("keys", &PointerTarget::keys);
+}
+
+}  // namespace sl

@@ -1,0 +1,26 @@
+// Registers the menus, the popups, the result screens and the promotion components.
+#include "engine/core/describe.h"
+#include "game/frontend/MainMenuUIManager.h"
+#include "game/frontend/PopUpManager.h"
+#include "game/frontend/PopupAnimator.h"
+#include "game/frontend/SelectLevel.h"
+#include "game/mission/LevelCompleted.h"
+#include "game/mission/LevelFailed.h"
+#include "game/monetization/CrossPromo.h"
+#include "game/monetization/CrossPromotion.h"
+
+namespace sl {
+
+void registerFrontendComponents() {
+    auto& r = ClassRegistry::get();
+    r.add<PopUpManager>();
+    r.add<PopupAnimator>();
+    r.add<MainMenuUIManager>();
+    r.add<SelectLevel>();
+    r.add<LevelCompleted>();
+    r.add<LevelFailed>();
+    r.add<CrossPromo>();
+    r.add<CrossPromotion>();
+}
+
+}  // namespace sl

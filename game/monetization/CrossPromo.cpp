@@ -1,0 +1,439 @@
+#include "game/monetization/CrossPromo.h"
+
+#include "engine/ads/ad_settings.h"
+#include "engine/anim/state_controller.h"
+#include "engine/content/content.h"
+#include "engine/core/binding.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/single_instance.h"
+#include "engine/net/open_address.h"
+#include "engine/net/promo_settings.h"
+#include "engine/net/url.h"
+#include "engine/render/renderer.h"
+#include "engine/store/store.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace sl {
+
+Ref<CrossPromo> CrossPromo::i;
+
+namespace {
+
+const PromoSettings& settings() { return promoSettings(assetsDir()); }
+
+bool parseInt(std::string_view s, int& out) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool allDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+}  // namespace
+
+void CrossPromo::describe(Describe<CrossPromo>& d) {
+    d.field("cpIcon", &CrossPromo::cpIcon)
+        .field("storeTextLink", &CrossPromo::storeTextLink)
+        .field("storeSettingLink", &CrossPromo::storeSettingLink)
+        .field("storeImagesFolderLink", &CrossPromo::storeImagesFolderLink)
+        .field("downloadedImagesParent", &CrossPromo::downloadedImagesParent);
+    d.op("ShowCrossPromotionIcon", &CrossPromo::showIconFromScene)
+        .op("HideCrossPromotionIcon", &CrossPromo::hideIconFromScene)
+        .op("GetStoreLink", &CrossPromo::GetStoreLink)
+        .op("ProcessTextData", &CrossPromo::ProcessTextData)
+        .op("OnClickListener", &CrossPromo::OnClickListener)
+        .op("GetImage", &CrossPromo::GetImage)
+        .op("DownloadAllImages", &CrossPromo::DownloadAllImages);
+}
+
+// --------------------------------------------------------------------------- lifecycle
+
+void CrossPromo::awake() {
+    // Every new copy restarts the position; games already shown this cycle are still skipped.
+    store().setInt("GameToShow", 0);
+    claimSingleInstance(this, i);
+}
+
+void CrossPromo::start() {
+    if (i.get() != this) return;
+    const PromoSettings& s = settings();
+    if (storeSettingLink.empty()) storeSettingLink = s.settingUrl();
+    if (storeTextLink.empty()) storeTextLink = s.listUrl();
+    if (storeImagesFolderLink.empty()) storeImagesFolderLink = s.picturesUrl();
+    if (cpIcon) promo::setActive(cpIcon.get(), false);  // no picture yet
+    GetStoreLink();
+}
+
+void CrossPromo::onDestroy() {
+    for (RequestId r : requests_) cancelRequest(r);
+    requests_.clear();
+    freePictures();
+    releaseSingleInstance(this, i);
+}
+
+// --------------------------------------------------------------------------- fetching
+
+void CrossPromo::requestFailed(const HttpResponse& r) {
+    switch (r.status) {
+        case HttpStatus::ConnectionError: log::info("Connection Error!"); break;
+        case HttpStatus::ProtocolError: log::info("Protocol Error!"); break;
+        default: log::info("Data Processing Error!"); break;
+    }
+    log::debugf("cross-promotion: {}", r.error);
+}
+
+void CrossPromo::GetStoreLink() {
+    const PromoSettings& s = settings();
+    HttpOptions o;
+    o.timeout = s.timeout;
+    o.maxBytes = 64;  // one number
+    requests_.push_back(httpGet(storeSettingLink, o, [this](const HttpResponse& r) {
+        if (!r.ok()) return requestFailed(r);
+        int period = 0;
+        const int fallback = settings().defaultRepeatRate;
+        if (!parseInt(r.body, period) || period <= 0) {
+            log::warnf("cross-promotion: rotation period '{}' is not a positive number; rotating every {} s",
+                       r.body.substr(0, 32), fallback);
+            period = fallback;
+        }
+        repeatRate = period;
+        fetchList();
+    }, this));
+}
+
+void CrossPromo::fetchList() {
+    const PromoSettings& s = settings();
+    HttpOptions o;
+    o.timeout = s.timeout;
+    o.maxBytes = s.maxTextBytes;
+    requests_.push_back(httpGet(storeTextLink, o, [this](const HttpResponse& r) {
+        if (!r.ok()) return requestFailed(r);
+        downloadedString = r.body;
+        listLogged_ = false;
+        if (rotation_) stopRoutine(rotation_);
+        rotation_ = startRoutine(Rotate());
+    }, this));
+    // Finished requests are kept only as ids for cancelling; an old id cancels nothing.
+    if (requests_.size() > 16) requests_.erase(requests_.begin(), requests_.end() - 16);
+}
+
+Routine CrossPromo::Rotate() {
+    for (;;) {
+        ProcessTextData();
+        co_await wait(std::max(1, repeatRate));
+    }
+}
+
+// --------------------------------------------------------------------------- rotation
+
+bool CrossPromo::isPlausibleStoreId(const std::string& id) {
+    if (id.empty() || id.size() > 150) return false;
+    if (allDigits(id)) return id.size() <= 15;  // numeric App Store id
+    // A package name: two or more dot-separated segments, each a letter then letters or digits.
+    int segments = 0;
+    size_t start = 0;
+    for (;;) {
+        size_t dot = id.find('.', start);
+        std::string_view seg(id.data() + start, (dot == std::string::npos ? id.size() : dot) - start);
+        if (seg.empty() || !std::isalpha(static_cast<unsigned char>(seg[0]))) return false;
+        for (char c : seg)
+            if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+        ++segments;
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    return segments >= 2;
+}
+
+std::vector<CrossPromo::Line> CrossPromo::parseList(bool logSkips) {
+    std::vector<Line> lines;
+    size_t pos = 0;
+    int number = 0;
+    const size_t cap = static_cast<size_t>(settings().maxGames);
+    auto skip = [&](const std::string& text, const char* why) {
+        if (logSkips) log::warnf("cross-promotion: list line {} '{}' skipped: {}", number, text.substr(0, 80), why);
+    };
+    while (pos <= downloadedString.size()) {
+        size_t nl = downloadedString.find('\n', pos);
+        if (nl == std::string::npos) nl = downloadedString.size();
+        std::string text = downloadedString.substr(pos, nl - pos);
+        pos = nl + 1;
+        ++number;
+        if (!text.empty() && text.back() == '\r') text.pop_back();  // a list saved with CRLF
+        if (text.empty()) {
+            if (pos <= downloadedString.size()) skip(text, "blank");  // a final newline is no line
+            continue;
+        }
+        const size_t us = text.find('_');
+        if (us == std::string::npos) {
+            skip(text, "no '_' between store id and category");
+            continue;
+        }
+        Line l;
+        l.text = text;
+        l.id = text.substr(0, us);
+        const std::string cat = text.substr(us + 1);
+        if (!allDigits(cat) || cat.size() > 3) {
+            skip(text, "the category is not a number");
+            continue;
+        }
+        l.category = std::stoi(cat);
+        if (!isPlausibleStoreId(l.id)) {
+            skip(text, "not a package name or numeric store id");
+            continue;
+        }
+        if (lines.size() >= cap) {
+            if (logSkips) log::warnf("cross-promotion: list longer than {} games; the rest is ignored", cap);
+            break;
+        }
+        lines.push_back(std::move(l));
+    }
+    appsText.clear();
+    for (const Line& l : lines) appsText.push_back(l.text);
+    return lines;
+}
+
+void CrossPromo::ProcessTextData() {
+    const std::string& self = ads::adSettings().packageId;
+    // Bounded: a pass either finds an unshown game or resets the cycle and shows the first.
+    for (int guard = 0; guard < 2 * settings().maxGames + 4; ++guard) {
+        std::vector<Line> lines = parseList(!listLogged_);
+        listLogged_ = true;
+
+        for (const Line& l : lines)
+            if (l.id == self) {
+                selectCategory = static_cast<Category>(l.category);
+                log::infof("games to show: {}", l.category);
+            }
+
+        std::vector<const Line*> candidates;
+        for (const Line& l : lines)
+            if (selectCategory == Category::Uncategorized ||
+                (l.category == static_cast<int>(selectCategory) && l.id != self))
+                candidates.push_back(&l);
+        if (candidates.empty()) return;
+        const int count = static_cast<int>(candidates.size());
+
+        int at = store().getInt("GameToShow");
+        if (at < 0 || at >= count) {
+            at = 0;  // the list shrank since the position was stored
+            store().setInt("GameToShow", 0);
+        }
+        const Line& pick = *candidates[static_cast<size_t>(at)];
+        app = pick.text;
+        appPackage = pick.id;
+        category = std::to_string(pick.category);
+
+        if (allAppPackages.empty()) {
+            for (const Line* c : candidates) {
+                allAppPackages.push_back(c->text);
+                log::info(c->text);
+            }
+            DownloadAllImages();
+        }
+        log::info("Random App: " + appPackage);
+        log::info("App Category: " + category);
+
+        if (store().getInt(appPackage) <= 0) {
+            store().setInt(appPackage, store().getInt(appPackage) + 1);
+            imageLink = appPackage;
+            buildStoreLink();
+            if (cpIcon) promo::setClick(cpIcon.get(), object(), "CrossPromo.OnClickListener");
+            GetImage();
+            store().setInt("GameToShow", (at + 1) % count);
+            return;
+        }
+        log::info("Stopped Showing Game: " + appPackage);
+        if (at + 1 >= count) {
+            for (const Line* c : candidates) store().setInt(c->id, 0);
+            store().setInt("GameToShow", 0);
+        } else {
+            store().setInt("GameToShow", at + 1);
+        }
+    }
+    log::once("crosspromo.loop", log::Level::Error, "cross-promotion: rotation found no game to show");
+}
+
+void CrossPromo::buildStoreLink() {
+    switch (ads::currentPlatform()) {
+        case ads::Platform::Android:
+            appPlayStoreLink = ads::googlePlayDetails(ads::adSettings().googlePlayPrefix, appPackage);
+            if (appPlayStoreLink.empty())
+                appPlayStoreLink = "https://play.google.com/store/apps/details?id=" + urlEncode(appPackage);
+            break;
+        case ads::Platform::IOS: appPlayStoreLink = "itms-apps://itunes.apple.com/app/id" + urlEncode(appPackage); break;
+        case ads::Platform::Desktop: break;  // no store on this platform: the link stays as it was
+    }
+}
+
+void CrossPromo::OnClickListener() {
+    openAddress(appPlayStoreLink);
+    log::info("Opening: " + appPlayStoreLink);
+    store().setInt(appPackage, 1);
+    ProcessTextData();
+}
+
+// --------------------------------------------------------------------------- pictures
+
+void CrossPromo::GetImage() {
+    log::info("Image Link: " + imageLink);
+    showIcon();
+}
+
+void CrossPromo::DownloadAllImages() {
+    const PromoSettings& s = settings();
+    ImageOptions o;
+    o.http.timeout = s.timeout;
+    o.http.maxBytes = s.maxPictureBytes;
+    o.maxSide = s.maxPictureSide;
+    downloadedSprites.assign(allAppPackages.size(), ObjectRef{});
+    for (size_t n = 0; n < allAppPackages.size(); ++n) {
+        // Kept under this object when the scene names no parent, so they live as long as it does.
+        Object* parent = downloadedImagesParent ? downloadedImagesParent.get() : &object();
+        Object* holder = promo::makeHiddenImage(engine(), "Sprite " + std::to_string(n), parent);
+        downloadedSprites[n] = holder;
+        const std::string url = storeImagesFolderLink + allAppPackages[n];
+        log::info(url);
+        const std::string& line = allAppPackages[n];
+        imagesDictionary[line.substr(0, line.find('_'))] = holder;
+        requests_.push_back(downloadImage(url, [this, n](const ImageResponse& r) {
+            if (!r.ok()) {
+                log::warnf("cross-promotion: picture of '{}' not used: {}", n < allAppPackages.size() ? allAppPackages[n] : "?", r.error);
+                return;
+            }
+            installPicture(n, r.picture);
+        }, this, o));
+    }
+    if (requests_.size() > 256) requests_.erase(requests_.begin(), requests_.end() - 256);
+}
+
+void CrossPromo::installPicture(size_t index, const Picture& picture) {
+    if (index >= allAppPackages.size()) return;
+    Renderer* r = Renderer::of(engine());
+    if (!r) return;
+    TextureId t = r->createTexture(picture.width, picture.height, picture.rgba.data());
+    if (!t) return;
+    textures_.push_back(t);
+    const std::string& line = allAppPackages[index];
+    pictureOf_[line.substr(0, line.find('_'))] = t;
+    if (index < downloadedSprites.size() && downloadedSprites[index])
+        promo::setPicture(downloadedSprites[index].get(), t);
+    showIcon();  // the picture of the game on show may just have arrived
+}
+
+void CrossPromo::freePictures() {
+    if (Renderer* r = Renderer::of(engine()))
+        for (TextureId t : textures_) r->destroyTexture(t);
+    textures_.clear();
+    pictureOf_.clear();
+}
+
+TextureId CrossPromo::iconPicture() const { return cpIcon ? promo::pictureOf(cpIcon.get()) : 0; }
+
+bool CrossPromo::iconVisible() const { return cpIcon && cpIcon->activeSelf() && iconPicture() != 0; }
+
+void CrossPromo::showIcon(TextureId picture) {
+    if (!cpIcon) return;
+    auto it = pictureOf_.find(imageLink);
+    const TextureId t = picture ? picture : it == pictureOf_.end() ? 0 : it->second;
+    promo::setPicture(cpIcon.get(), t);
+    // An icon without a picture would be an empty box the player can tap: keep it hidden.
+    promo::setActive(cpIcon.get(), wanted_ && t != 0);
+    if (wanted_ && t != 0) promo::setAnimate(cpIcon.get(), true);
+}
+
+void CrossPromo::ShowCrossPromotionIcon() {
+    CrossPromo* self = i.get();
+    if (!self) return;
+    self->wanted_ = true;
+    TextureId first = 0;
+    if (!self->allAppPackages.empty()) {
+        // The first listed game's picture until the next rotation step puts the current one in.
+        const std::string& line = self->allAppPackages.front();
+        auto it = self->pictureOf_.find(line.substr(0, line.find('_')));
+        if (it != self->pictureOf_.end()) {
+            first = it->second;
+            self->buildStoreLink();
+        }
+    }
+    self->showIcon(first);
+}
+
+void CrossPromo::HideCrossPromotionIcon() {
+    CrossPromo* self = i.get();
+    if (!self) return;
+    self->wanted_ = false;
+    if (self->cpIcon) promo::setActive(self->cpIcon.get(), false);
+}
+
+// --------------------------------------------------------------------------- widget plumbing
+
+namespace promo {
+
+void setActive(Object* o, bool on) {
+    if (o) o->setActive(on);
+}
+
+void setPicture(Object* o, TextureId t) {
+    if (Image* img = o ? o->getComponent<Image>() : nullptr) img->setTexture(t);
+}
+
+TextureId pictureOf(const Object* o) {
+    const Image* img = o ? o->getComponent<Image>() : nullptr;
+    return img ? img->texture() : 0;
+}
+
+static bool bindingTo(Object& target, const std::string& call, Binding& out) {
+    out.target = &target;
+    out.call = call;
+    std::string error;
+    if (resolveBinding(out, error)) return true;
+    log::once("promo.bind." + call, log::Level::Error, "cross-promotion: cannot bind " + call + ": " + error);
+    return false;
+}
+
+void setClick(Object* o, Object& target, const std::string& call) {
+    Button* b = o ? o->getComponent<Button>() : nullptr;
+    Binding bind;
+    if (!b || !bindingTo(target, call, bind)) return;
+    b->onClick.clear();
+    b->onPointerDown.clear();
+    b->onPointerUp.clear();
+    b->onClick.push_back(std::move(bind));
+}
+
+void addClick(Object* o, Object& target, const std::string& call) {
+    Button* b = o ? o->getComponent<Button>() : nullptr;
+    Binding bind;
+    if (!b || !bindingTo(target, call, bind)) return;
+    for (const Binding& existing : b->onClick)
+        if (existing.target == &target && existing.call == call) return;  // one tap, one store page
+    b->onClick.push_back(std::move(bind));
+}
+void setAnimate(Object* o, bool on) {
+    if (StateController* c = o ? o->getComponent<StateController>() : nullptr) c->setBool("Animate", on);
+}
+
+Object* makeHiddenImage(Engine& e, const std::string& name, Object* parent) {
+    Object* o = e.createObject(name);
+    o->addComponent<Image>();
+    if (parent) o->setParent(parent, false);
+    o->setActive(false);
+    return o;
+}
+
+}  // namespace promo
+
+}  // namespace sl

@@ -1,0 +1,109 @@
+// The bridge between the touch screen and the player: the joystick and look pad write their axis
+// values here, the HUD buttons call the press and release operations, and each frame the
+// joystick is turned into direction holds and the sniper scope is kept in step.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/routine/routine.h"
+
+#include <string_view>
+
+namespace sl {
+
+class InputControl;
+
+class FPSPlayerController final : public Component {
+    SL_COMPONENT(FPSPlayerController)
+public:
+    // Written by the touch controls (joystick: -1..1; look pad: pixels of the latest drag).
+    float xValue = 0;
+    float yValue = 0;
+    float xLook = 0;
+    float yLook = 0;
+    ObjectRef player;
+    ObjectRef WeaponsHolder;
+    ObjectRef fpsWeaponContainer;
+    ObjectRef sniperRetcile;
+    ObjectRef Scope;
+    ObjectRef PlayerUI;
+    bool fireHold = false;
+    bool jumpHold = false;
+    bool jumpPress = false;
+    bool reloadPress = false;
+    bool changeWeapon = false;
+    bool actionPress = false;
+    bool sprintHold = false;
+    bool HolsterPress = false;
+    // The scene's FPSPlayer, found at creation (empty when the rig has none).
+    Ref<Component> FpsPlayerScript;
+    bool firsttime = true;
+
+    static void describe(Describe<FPSPlayerController>& d);
+    void awake() override;
+    void update() override;
+
+    // --- HUD entry points ---
+    void OnPointerDownShootButton() { fireHold = true; }
+    void OnPointerUpShootButton() { fireHold = false; }
+    void OnPointerDownJumpButton() { jumpHold = true; }
+    void OnPointerUpJumpButton() { jumpHold = false; }
+    void OnPointerDownSprintButton() { sprintHold = true; }
+    void OnPointerUpSprintButton() { sprintHold = false; }
+    void OnPointerDownActionButton() { actionPress = true; }
+    void OnPointerUpActionButton() { actionPress = false; }
+    void OnPointerDownHolsterButton();
+    void OnPointerUpHolsterButton();
+    void JumpButtonPressed();
+    void ReloadButtonPressed();
+    void ChangeWeaponPressed();
+    // Starts the equip sequence: after 2 s a weapon change and the unbought-gun pass.
+    Routine Equip();
+    void ZoomBtn();
+    void SniperOnScroll();
+    void ListenerMethod(Vec2 vectorvalue);
+
+    // --- per-frame steps ---
+    void CheckGun();
+    void JoystickControl();
+
+    // --- timed sequences ---
+    Routine MakeJumpFalse();
+    Routine MakeReloadFalse();
+    Routine MakeChangeWeaponFalse();
+    Routine startChange();
+
+    // The controller on "GameManager" (null when there is none).
+    static FPSPlayerController* find(Engine& e);
+
+    int scrollSubscriptions() const { return scrollSubscriptions_; }
+
+private:
+    InputControl* playerInput() const;
+    Component* currentWeapon() const;
+    Component* playerIronsights() const;
+    void cancelScope();
+    bool* zoomedFlag();
+    int scrollSubscriptions_ = 0;
+    bool zoomedFallback_ = false;  // the scope state when the rig has no FPSPlayer
+};
+
+// Components of the player rig that other modules own (FPSPlayer, WeaponBehavior, Ironsights,
+// PlayerWeapons) are reached by class and field name, so the controller keeps working, and
+// skips, in a build or scene without them.
+namespace rig {
+// First enabled-or-not component of the named class on `o` (or below it when `deep`).
+Component* component(const Object* o, std::string_view cls, bool deep = false, bool includeInactive = true);
+// First component of the named class anywhere in the active hierarchy of the loaded scenes.
+Component* inScene(Engine& e, std::string_view cls);
+// The named field of `c` when it exists with type V; null otherwise.
+template <class V>
+V* field(Component* c, std::string_view name) {
+    if (!c) return nullptr;
+    const FieldInfo* f = c->classInfo().field(name);
+    if (!f || f->codec != &CodecFor<V>::get()) return nullptr;
+    return static_cast<V*>(f->access(*c));
+}
+}  // namespace rig
+
+}  // namespace sl

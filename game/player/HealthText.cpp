@@ -1,0 +1,35 @@
+#include "game/player/HealthText.h"
+
+#include "engine/ui/text.h"
+#include "game/mission/MainGameUIManager.h"
+
+#include <fmt/format.h>
+
+namespace sl {
+
+void HealthText::describe(Describe<HealthText>& d) {
+    d.field("healthGui", &HealthText::healthGui)
+        .field("oldHealthGui", &HealthText::oldHealthGui)
+        .field("textColor", &HealthText::textColor)
+        .field("horizontalOffset", &HealthText::horizontalOffset)
+        .field("verticalOffset", &HealthText::verticalOffset)
+        .field("fontScale", &HealthText::fontScale)
+        .field("showNegativeHP", &HealthText::showNegativeHP);
+}
+
+std::string HealthText::format(float hp, bool showNegative) {
+    if (hp < 0 && !showNegative) return " 0";
+    // fmt's "{}" is the shortest form that reads back exactly: 100 -> "100", 12.5 -> "12.5".
+    return " " + fmt::format("{}", hp);
+}
+
+void HealthText::start() { oldHealthGui = -512; }
+
+void HealthText::update() {
+    if (healthGui == oldHealthGui) return;
+    if (MainGameUIManager::instance && MainGameUIManager::instance->healthText)
+        MainGameUIManager::instance->healthText->setText(format(healthGui, showNegativeHP));
+    oldHealthGui = healthGui;
+}
+
+}  // namespace sl

@@ -1,0 +1,301 @@
+// [audio] sources, one-shots and the listener on the silent backend; clips from files; real
+// mixing through OpenAL Soft's loopback device.
+#include "engine/audio/audio.h"
+#include "engine/content/content.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace sl {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// A tone of `seconds` at 440 Hz.
+AudioClipRef tone(const char* name, float seconds, int channels = 1) {
+    const int rate = 22050;
+    std::vector<int16_t> s(size_t(seconds * rate) * size_t(channels));
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = int16_t(12000 * std::sin(2 * kPi * 440.0f * float(i / size_t(channels)) / float(rate)));
+    return AudioClip::fromSamples(name, channels, rate, std::move(s));
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerAudioComponents();
+        installAudio(engine, /*headless=*/true);
+        silent = Audio::of(engine).silent();
+        ASSERT_NE(silent, nullptr);
+    }
+    void step(int n = 1) { engine.runFrames(n, kFrame); }
+    AudioSource* source(const char* name, Vec3 at = {0, 0, 0}) {
+        Object* o = engine.createObject(name);
+        o->setPosition(at);
+        return o->addComponent<AudioSource>();
+    }
+
+    Engine engine;
+    SilentAudioBackend* silent = nullptr;
+};
+
+TEST_F(AudioTest, OneShotAtAPointOutlivesTheObjectThatAskedForIt) {
+    Object* enemy = engine.createObject("Enemy");
+    enemy->setPosition({3, 0, 4});
+    AudioClipRef die = tone("enemy_die.wav", 0.5f);
+    VoiceId id = playClipAt(die, enemy->position(), 0.8f);
+    engine.destroy(enemy);
+    step();
+    ASSERT_EQ(silent->starts().size(), 1u);
+    const auto& r = silent->starts()[0];
+    EXPECT_EQ(r.clip, "enemy_die.wav");
+    EXPECT_EQ(r.position, Vec3(3, 0, 4));
+    EXPECT_FLOAT_EQ(r.volume, 0.8f);
+    EXPECT_TRUE(r.oneShot);
+    EXPECT_TRUE(silent->active(id)) << "still sounding after the enemy is gone";
+    step(30);
+    EXPECT_FALSE(silent->active(id)) << "and done once the clip has played";
+}
+
+TEST_F(AudioTest, SourceOneShotsRunOnWhenTheSourceIsDestroyed) {
+    AudioSource* gun = source("Gun");
+    gun->volume = 0.5f;
+    gun->playOneShot(tone("shot.wav", 0.3f), 1.8f);
+    ASSERT_EQ(silent->starts().size(), 1u);
+    EXPECT_FLOAT_EQ(silent->starts()[0].volume, 0.9f) << "the volume scale multiplies the source's volume";
+    EXPECT_EQ(silent->starts()[0].source, "Gun");
+    VoiceId id = silent->starts()[0].id;
+    engine.destroy(&gun->object());
+    step();
+    EXPECT_TRUE(silent->active(id));
+}
+
+TEST_F(AudioTest, ThreeDSourceReportsAndFollowsItsPosition) {
+    AudioSource* s = source("Water", {1, 2, 3});
+    s->spatial = true;
+    s->loop = true;
+    s->clip = tone("underwater.wav", 0.2f);
+    s->play();
+    ASSERT_EQ(silent->starts().size(), 1u);
+    EXPECT_TRUE(silent->starts()[0].spatial);
+    EXPECT_EQ(silent->starts()[0].position, Vec3(1, 2, 3));
+    s->object().setPosition({-5, 0, 7});
+    step();
+    EXPECT_EQ(s->position(), Vec3(-5, 0, 7));
+    const VoiceParams* v = silent->voice(silent->starts()[0].id);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->position, Vec3(-5, 0, 7)) << "the voice moved with its object";
+    step(60);
+    EXPECT_TRUE(s->isPlaying()) << "a looping clip keeps playing";
+}
+
+TEST_F(AudioTest, PlayPauseStopAndEnd) {
+    AudioSource* s = source("Music");
+    s->clip = tone("song.wav", 0.5f);
+    s->play();
+    step();
+    EXPECT_TRUE(s->isPlaying());
+    s->pause();
+    step(60);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_TRUE(s->isPaused());
+    s->unPause();
+    step();
+    EXPECT_TRUE(s->isPlaying()) << "paused time did not count";
+    s->stop();
+    EXPECT_FALSE(s->isPlaying());
+    s->play();
+    step(31);
+    EXPECT_FALSE(s->isPlaying()) << "a clip that is not looped ends";
+    EXPECT_EQ(silent->starts().size(), 2u);
+}
+
+TEST_F(AudioTest, PitchChangesHowLongAClipLasts) {
+    AudioSource* s = source("Fire");
+    s->clip = tone("shot.wav", 0.5f);
+    s->pitch = 2;
+    s->play();
+    step(16);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_FLOAT_EQ(silent->starts().back().pitch, 2.0f);
+}
+
+TEST_F(AudioTest, DisablingTheSourceStopsItsClip) {
+    AudioSource* s = source("Music");
+    s->clip = tone("song.wav", 5);
+    s->play();
+    step();
+    s->setEnabled(false);
+    EXPECT_FALSE(s->isPlaying());
+    log::Capture cap;
+    s->play();
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_TRUE(cap.contains("AudioSource is disabled"));
+    s->setEnabled(true);  // playOnAwake: enabling starts the clip again
+    EXPECT_TRUE(s->isPlaying());
+}
+
+TEST_F(AudioTest, ListenerOnTheCameraIsWhereTheBackendHears) {
+    Object* cam = engine.createObject("Main Camera");
+    cam->setPosition({0, 1.7f, -2});
+    cam->addComponent<AudioListener>();
+    step();
+    EXPECT_EQ(silent->listenerPosition(), Vec3(0, 1.7f, -2));
+}
+
+TEST_F(AudioTest, SourcesWorkWithoutAnInstalledService) {
+    Engine bare;
+    Object* o = bare.createObject("Button");
+    auto* s = o->addComponent<AudioSource>();
+    s->clip = tone("click.wav", 0.1f);
+    s->play();
+    ASSERT_NE(Audio::of(bare).silent(), nullptr) << "a silent service appears on first use";
+    EXPECT_EQ(Audio::of(bare).silent()->starts().size(), 1u);
+}
+
+// Clips from files and scene data.
+class AudioClipFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerAudioComponents();
+        saved = assetsDir();
+        dir = std::filesystem::temp_directory_path() / ("sl_audio_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "audio" / "sfx");
+        writeWav(dir / "audio" / "sfx" / "click.wav", 0.25f);
+        setAssetsDir(dir.string());
+    }
+    void TearDown() override {
+        setAssetsDir(saved);
+        std::filesystem::remove_all(dir);
+    }
+    static void writeWav(const std::filesystem::path& p, float seconds) {
+        SF_INFO info{};
+        info.samplerate = 22050;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        std::vector<short> s(size_t(seconds * 22050), 1000);
+        sf_writef_short(f, s.data(), sf_count_t(s.size()));
+        sf_close(f);
+    }
+    std::string saved;
+    std::filesystem::path dir;
+    Engine engine;
+};
+
+TEST_F(AudioClipFiles, ClipFieldLoadsAndSharesTheFile) {
+    std::string error;
+    const char* scene = R"({"name": "Menu", "components": [
+        {"type": "AudioSource", "clip": "sfx/click.wav", "playOnAwake": false}]})";
+    Object* a = buildFromText(engine, scene, error);
+    ASSERT_NE(a, nullptr) << error;
+    Object* b = buildFromText(engine, R"({"name": "Other", "components": [
+        {"type": "AudioSource", "clip": "audio/sfx/click.wav"}]})",
+                              error);
+    ASSERT_NE(b, nullptr) << error;
+    const AudioClipRef& ca = a->getComponent<AudioSource>()->clip;
+    ASSERT_TRUE(ca);
+    EXPECT_NEAR(ca.length(), 0.25f, 1e-3);
+    EXPECT_EQ(ca.name(), "sfx/click.wav");
+    EXPECT_EQ(ca.get(), b->getComponent<AudioSource>()->clip.get()) << "decoded once";
+}
+
+TEST_F(AudioClipFiles, BadClipsAreContentErrorsNamingTheFile) {
+    std::filesystem::create_directories(dir / "audio");
+    {
+        std::FILE* f = std::fopen((dir / "audio" / "junk.ogg").c_str(), "wb");
+        std::fputs("not a sound", f);
+        std::fclose(f);
+    }
+    struct Case {
+        const char* clip;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"\"sfx/missing.wav\"", "audio/sfx/missing.wav: cannot be opened"},
+        {"\"junk.ogg\"", "audio/junk.ogg: cannot be opened"},
+        {"\"../../etc/passwd\"", "stays inside it"},
+        {"3", "expected an audio clip path"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::string scene = std::string(R"({"name": "S", "components": [{"type": "AudioSource", "clip": )") + c.clip + "}]}";
+        EXPECT_EQ(buildFromText(engine, scene, error), nullptr) << c.clip;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_NE(error.find("clip"), std::string::npos) << error;
+    }
+}
+
+// Real mixing, rendered instantly through the loopback device.
+class OpenAlLoopback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend = createOpenAlBackend(/*loopback=*/true);
+        if (!backend) GTEST_SKIP() << "ALC_SOFT_loopback not available";
+        backend->setListener({0, 0, 0}, identityQuat(), 1);
+    }
+    // Mean absolute level of the left and right channels over `frames`.
+    std::pair<double, double> levels(int frames) {
+        std::vector<int16_t> out;
+        EXPECT_TRUE(renderLoopback(*backend, frames, out));
+        double l = 0, r = 0;
+        for (size_t i = 0; i + 1 < out.size(); i += 2) {
+            l += std::abs(out[i]);
+            r += std::abs(out[i + 1]);
+        }
+        return {l / frames, r / frames};
+    }
+    std::unique_ptr<AudioBackend> backend;
+};
+
+TEST_F(OpenAlLoopback, PlayingClipIsHeardAndStoppedOneIsNot) {
+    VoiceStart v;
+    v.clip = tone("tone.wav", 1.0f).shared();
+    VoiceId id = backend->start(v);
+    ASSERT_NE(id, 0u);
+    auto [l, r] = levels(4410);
+    EXPECT_GT(l + r, 1000.0);
+    backend->stop(id);
+    levels(512);  // the mixer fades a stopped voice out over a few milliseconds
+    auto [l2, r2] = levels(4410);
+    EXPECT_LT(l2 + r2, 1.0);
+    EXPECT_FALSE(backend->active(id));
+}
+
+TEST_F(OpenAlLoopback, ASoundOnTheRightIsLouderOnTheRight) {
+    VoiceStart v;
+    v.clip = tone("tone.wav", 1.0f).shared();
+    v.params.spatial = true;
+    v.params.position = {5, 0, 0};  // listener faces +Z, so +X is to its right
+    ASSERT_NE(backend->start(v), 0u);
+    auto [l, r] = levels(4410);
+    EXPECT_GT(r, l * 1.5);
+}
+
+}  // namespace
+}  // namespace sl
+
+namespace sl {
+namespace {
+
+TEST(ShippedSounds, AllDecodeAndTheScenesClipsExist) {
+    std::vector<std::string> problems;
+    EXPECT_TRUE(checkAudioFolder(SL_ASSETS_DIR, problems));
+    for (const auto& p : problems) ADD_FAILURE() << p;
+    for (const char* name : {"ui_click.wav", "shot.wav", "okey_dokey.wav", "reload.wav", "music_menu.wav",
+                             "music_mission.wav", "first_blood.wav", "kill_1.wav", "area_secure_1.wav",
+                             "well_done_1.wav", "enemy_die.wav"}) {
+        std::string error;
+        EXPECT_NE(AudioClip::load(SL_ASSETS_DIR, name, error), nullptr) << error;
+    }
+}
+
+}  // namespace
+}  // namespace sl
