@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/store/store.h"
 #include "game/frontend/register_startup.h"
+#include "game/mission/GameLogic.h"
 #include "game/register_game.h"
 
 #include <CLI/CLI.hpp>
@@ -46,6 +47,18 @@ int main(int argc, char** argv) {
             sl::store().setInt("levelSelected", opt.level);
             sl::store().flush();
         }
+    };
+    hooks.summaryFields = [](sl::Engine&, std::vector<std::pair<std::string, std::string>>& f) {
+        sl::GameLogic::Tally t = sl::GameLogic::instance ? sl::GameLogic::instance->tally() : sl::GameLogic::lastTally;
+        const std::string& scene = f.front().second;
+        const char* outcome = scene == "\"LevelCompleted\"" ? "won" : scene == "\"LevelFailed\"" ? "lost"
+                              : sl::GameLogic::instance                  ? "playing"
+                                                                         : "none";
+        f.push_back({"level", std::to_string(t.level)});
+        f.push_back({"kills", std::to_string(t.kills)});
+        f.push_back({"enemies", std::to_string(t.enemies)});
+        f.push_back({"coins", std::to_string(sl::store().getInt("coins"))});
+        f.push_back({"outcome", std::string("\"") + outcome + "\""});
     };
     if (o.level > 0 && o.scene.empty()) o.scene = "MainGame";
     return sl::runApplication(o, hooks);

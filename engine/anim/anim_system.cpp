@@ -21,6 +21,8 @@ AnimSystem& AnimSystem::of(Engine& engine) {
     return *s;
 }
 
+void installAnim(Engine& engine) { AnimSystem::of(engine); }
+
 void AnimSystem::add(ClipPlayer* p) {
     if (std::find(players_.begin(), players_.end(), p) == players_.end()) players_.push_back(p);
 }

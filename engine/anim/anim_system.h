@@ -32,4 +32,8 @@ private:
     bool dirty_ = false;
 };
 
+// Hooks the animation system in at start-up. Clip players create it on first use too, but doing
+// it up front keeps the system list from changing in the middle of a frame.
+void installAnim(Engine& engine);
+
 }  // namespace sl

@@ -135,9 +135,12 @@ void GameLogic::update() {
     if (tim) countdown();
 }
 
+GameLogic::Tally GameLogic::lastTally;
+
 void GameLogic::onDestroy() {
     // A controller that goes with its scene leaves the slot free for the next mission.
     if (instance.get() == this) instance = nullptr;
+    lastTally = tally();
 }
 
 void GameLogic::countdown() {

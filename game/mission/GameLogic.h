@@ -75,6 +75,13 @@ public:
     // The level being played, 1-based, after the out-of-range guard (see start()).
     int selectedLevel() const { return selected_; }
 
+    // How the last mission scene ended its count, kept after the scene is gone (run summaries).
+    struct Tally {
+        int level = 0, kills = 0, enemies = 0;
+    };
+    static Tally lastTally;
+    Tally tally() const { return {selected_, enemyKilled, enemyToKill}; }
+
 private:
     void showKillCounter();
     void countdown();

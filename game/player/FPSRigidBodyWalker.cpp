@@ -35,6 +35,10 @@ float slopeAngle(Vec3 normal) {
 
 float yawOf(const Quat& q) { return toEuler(q).y; }
 
+// Grip of a fallen body on the ground.
+constexpr float kRestingFriction = 0.6f;
+constexpr float kRestingAngularDrag = 4.0f;
+
 }  // namespace
 
 void FPSRigidBodyWalker::describe(Describe<FPSRigidBodyWalker>& d) {
@@ -569,8 +573,17 @@ void FPSRigidBodyWalker::moveStep() {
         }
     }
     if (hp < 1 || restarting) {
-        // Dead: the body may topple and the view stops following the touch pad.
-        body_->setFreezeRotation(false);
+        // Dead: the body may topple and the view stops following the touch pad. The living
+        // body glides on a frictionless capsule; the fallen one needs grip, and a brake on
+        // rolling, to come to rest instead of sliding or rolling away.
+        if (body_->freezeRotationX || body_->freezeRotationY || body_->freezeRotationZ) {
+            body_->setFreezeRotation(false);
+            body_->setDrag(body_->drag, std::max(body_->angularDrag, kRestingAngularDrag));
+            if (capsule && capsule->friction < kRestingFriction) {
+                capsule->friction = kRestingFriction;
+                capsule->shapeChanged();
+            }
+        }
         if (SmoothMouseLookComponent) SmoothMouseLookComponent->setEnabled(false);
     }
 }

@@ -21,6 +21,8 @@ std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
 }  // namespace
 
+// AddressSanitizer brings its own allocator; counting through it trips its new/free checks.
+#ifndef __SANITIZE_ADDRESS__
 void* operator new(std::size_t n) {
     if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -28,11 +30,15 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace sl {
 namespace {
 
 TEST(AnimAllocation, SteadyStateFrameAllocatesNothing) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
+#endif
     Engine engine;
     for (int i = 0; i < 20; ++i) {
         Object* o = engine.createObject("Soldier");

@@ -174,11 +174,11 @@ protected:
         setAssetsDir(saved);
         std::filesystem::remove_all(dir);
     }
-    static void writeWav(const std::filesystem::path& p, float seconds) {
+    static void writeWav(const std::filesystem::path& p, float seconds, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
         SF_INFO info{};
         info.samplerate = 22050;
         info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        info.format = format;
         SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
         ASSERT_NE(f, nullptr);
         std::vector<short> s(size_t(seconds * 22050), 1000);
@@ -205,6 +205,15 @@ TEST_F(AudioClipFiles, ClipFieldLoadsAndSharesTheFile) {
     EXPECT_NEAR(ca.length(), 0.25f, 1e-3);
     EXPECT_EQ(ca.name(), "sfx/click.wav");
     EXPECT_EQ(ca.get(), b->getComponent<AudioSource>()->clip.get()) << "decoded once";
+}
+
+TEST_F(AudioClipFiles, OggVorbisDecodes) {
+    writeWav(dir / "audio" / "song.ogg", 0.5f, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    std::string error;
+    auto clip = AudioClip::load(dir.string(), "song.ogg", error);
+    ASSERT_NE(clip, nullptr) << error;
+    EXPECT_NEAR(clip->length(), 0.5f, 0.01f);
+    EXPECT_EQ(clip->sampleRate, 22050);
 }
 
 TEST_F(AudioClipFiles, BadClipsAreContentErrorsNamingTheFile) {

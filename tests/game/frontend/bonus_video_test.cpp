@@ -35,7 +35,7 @@ protected:
     void TearDown() override { ads::resetAdSettings(); }
 
     void openScreens(bool failure = false) {
-        engine.createObject("AdsInAppManager")->addComponent<AdsInappManager>();
+        engine.createObject("AdsInAppManager")->addComponent<AdsInappManager>()->usingRewardedAd = true;
         step(1.0);  // networks up, ads loaded
         if (failure) {
             failed = engine.createObject("LevelFailed")->addComponent<LevelFailed>();
@@ -44,7 +44,7 @@ protected:
         }
         step(0.5);
         if (fake->adOnScreen()) fake->closeShown();  // the interstitial the screen opens with
-        step(0.5);
+        step(4.0);
     }
 
     ads::ScriptedAds* fake = nullptr;
@@ -52,17 +52,20 @@ protected:
     LevelFailed* failed = nullptr;
 };
 
-TEST_F(BonusVideo, CoinsAreBankedWhenThePrimaryVideoCloses) {
+TEST_F(BonusVideo, ThePrimaryVideoBanksTheCoinsOnlyWhenWatchedToTheEnd) {
     openScreens();
-    completed->bonusVideoClicked();
-    step(0.1);
-    ASSERT_TRUE(fake->adOnScreen());
-    EXPECT_EQ(store.getInt("coins"), 20) << "nothing before the video has been watched";
-    step(5.0);
-    EXPECT_EQ(store.getInt("coins"), 20);
-    fake->closeShown(true);
-    step(0.1);
-    EXPECT_EQ(store.getInt("coins"), 26);
+    for (bool watched : {false, true}) {
+        completed->bonusVideoClicked();
+        step(0.1);
+        ASSERT_TRUE(fake->adOnScreen());
+        EXPECT_NE(fake->shown().find("rew"), std::string::npos) << fake->shown();
+        step(5.0);
+        EXPECT_EQ(store.getInt("coins"), 20) << "nothing while the video plays";
+        fake->closeShown(watched);
+        step(0.1);
+        EXPECT_EQ(store.getInt("coins"), watched ? 26 : 20) << (watched ? "watched" : "skipped");
+        step(2.0);  // the next video loads
+    }
     EXPECT_EQ(message(), "Success!");
 }
 

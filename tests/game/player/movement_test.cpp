@@ -17,27 +17,61 @@ float travelled(PlayerWorld& w, double s) {
     return glm::length(Vec3(b.x - a.x, 0, b.z - a.z));
 }
 
-TEST_F(Movement, WalkAndSprintSettleAtTheirSpeeds) {
+TEST_F(Movement, EachGaitSettlesAtItsSpeed) {
     struct Case {
         const char* name;
+        float moveX, moveY;
         bool sprint;
         float expected;
     };
-    for (const Case& c : {Case{"walk", false, 4.0f}, Case{"sprint", true, 9.0f}}) {
+    const Case cases[] = {
+        {"walk", 0, 1, false, 4.0f},
+        {"sprint", 0, 1, true, 9.0f},
+        {"strafe", 1, 0, false, 4.0f * 0.8f},
+        {"diagonal", 1, 1, false, 4.0f},  // each axis scaled by 0.7071
+        {"backward", 0, -1, false, 4.0f * 0.6f},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        reset();
         floor(0, {0, 0, 0}, {400, 1, 400});
-        makePlayer({0, 0, -150});
+        makePlayer({0, 0, 0});
         settle();
-        input->moveY = 1;
+        input->moveX = c.moveX;
+        input->moveY = c.moveY;
         input->sprintHold = c.sprint;
         seconds(2.0);  // input smoothing and speed easing
         const float v = travelled(*this, 1.0);
         EXPECT_NEAR(v, c.expected, c.expected * 0.04f);
-        // The eased speed steps around its target inside a +-0.1 band, so it may sit one step off.
-        EXPECT_NEAR(walker->speed, c.expected, 0.25f);
         EXPECT_EQ(walker->canRun, c.sprint);
+        // The eased base speed steps around its target inside a +-0.1 band.
+        EXPECT_NEAR(walker->speed, c.sprint ? 9.0f : 4.0f, 0.25f);
+    }
+}
+
+TEST_F(Movement, InBothModeATapTogglesSprintAndAHoldEndsItAtRelease) {
+    floor(0, {0, 0, 0}, {400, 1, 400});
+    makePlayer({0, 0, -150});
+    settle();
+    input->moveY = 1;
+    seconds(0.5);
+    struct Case {
+        double held;
+        bool onAfterRelease;
+    };
+    for (const Case& c : {Case{0.3, true}, Case{0.6, false}}) {
+        SCOPED_TRACE(c.held);
+        if (walker->sprintActive) {  // a tap switches it off again
+            press(&InputControl::sprintHold);
+            seconds(0.5);
+        }
+        ASSERT_FALSE(walker->sprintActive);
+        input->sprintHold = true;
+        seconds(c.held);
+        EXPECT_TRUE(walker->sprintActive);
+        input->sprintHold = false;
+        seconds(0.2);
+        EXPECT_EQ(walker->sprintActive, c.onAfterRelease);
     }
 }
 
@@ -104,8 +138,7 @@ TEST_F(Movement, FallDamageIsChargedOnlyPastTheThreshold) {
     };
     for (const Case& c : {Case{10.0f, 20.0f}, Case{8.0f, 16.0f}, Case{5.0f, 0.0f}}) {
         SCOPED_TRACE(c.drop);
-        TearDown();
-        SetUp();
+        reset();
         floor();
         makePlayer({0, c.drop, 0});
         ASSERT_TRUE(until([&] { return walker->grounded && !walker->falling; }, 4.0));

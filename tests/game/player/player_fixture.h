@@ -93,6 +93,18 @@ struct PlayerWorld : ::testing::Test {
         if (fps) fps->mainCamTransform = camera;
     }
 
+    // Empties the world for the next case of a table (the clocks run on).
+    void reset() {
+        for (Object* r : engine.allRoots()) engine.destroyImmediate(r);
+        frames(1);
+        player = camRig = camera = nullptr;
+        body = nullptr;
+        walker = nullptr;
+        fps = nullptr;
+        input = nullptr;
+        look = nullptr;
+    }
+
     void frames(int n) { engine.runFrames(n, kFrame); }
     void seconds(double s) { frames(static_cast<int>(s / kFrame + 0.5)); }
     // Steps frame by frame until `done` holds or `limit` seconds pass; true when it held.

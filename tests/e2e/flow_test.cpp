@@ -1,0 +1,54 @@
+// [e2e] whole runs of the binary: splash to menu with the managers, a mission timed out to the
+// failure screen, and runs that repeat exactly for a seed.
+#include "tests/e2e/run_binary.h"
+
+#include "engine/store/store.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace sl {
+namespace {
+
+nlohmann::json summaryOf(const e2e::RunResult& r) {
+    auto line = e2e::summaryLine(r.out);
+    return line.empty() ? nlohmann::json() : nlohmann::json::parse(line);
+}
+
+TEST(FlowE2E, TheSplashHandsOverToTheMainMenu) {
+    auto dir = e2e::tempDir("menu");
+    auto r = e2e::run("--headless --seconds 8 --summary --data-dir " + dir.string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(summaryOf(r)["scene"], "MainMenu");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FlowE2E, AMissionWithNoKillsTimesOutToTheFailureScreen) {
+    auto dir = e2e::tempDir("timeout");
+    auto r = e2e::run("--headless --ads none --level 1 --seconds 80 --summary --data-dir " + dir.string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    auto s = summaryOf(r);
+    EXPECT_EQ(s["scene"], "LevelFailed");
+    EXPECT_EQ(s["outcome"], "lost");
+    EXPECT_EQ(s["level"], 1);
+    EXPECT_EQ(s["kills"], 0);
+    EXPECT_GT(s["enemies"].get<int>(), 0);
+    EXPECT_EQ(Store((dir / "profile.db").string()).getInt("levelSelected"), 1);
+    // Still in the mission before the 65 s limit, 2 s intro and 3 s ending have passed.
+    auto early = e2e::run("--headless --ads none --level 1 --seconds 69 --summary --data-dir " + dir.string());
+    EXPECT_EQ(summaryOf(early)["scene"], "MainGame");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FlowE2E, TwoRunsWithTheSameSeedEndTheSame) {
+    auto a = e2e::tempDir("seed-a"), b = e2e::tempDir("seed-b");
+    const std::string args = "--headless --ads sim --level 2 --seconds 30 --seed 7 --summary --data-dir ";
+    auto ra = e2e::run(args + a.string()), rb = e2e::run(args + b.string());
+    ASSERT_EQ(ra.exitCode, 0);
+    EXPECT_EQ(e2e::summaryLine(ra.out), e2e::summaryLine(rb.out));
+    std::filesystem::remove_all(a);
+    std::filesystem::remove_all(b);
+}
+
+}  // namespace
+}  // namespace sl
