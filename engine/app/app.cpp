@@ -1,7 +1,10 @@
 #include "engine/app/app.h"
 
 #include "engine/app/services.h"
+#include "engine/anim/clip.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/content/content.h"
+#include "engine/input/input.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/store/store.h"
@@ -50,6 +53,14 @@ int runApplication(const AppOptions& opt, const GameHooks& hooks) {
     if (opt.checkContent) {
         std::vector<std::string> problems;
         bool ok = checkContent(assets, problems);
+        ok &= checkAnimFolder(assets, problems);
+        ok &= checkAudioFolder(assets, problems);
+        InputBindings bindings;
+        std::string bindErr;
+        if (!InputBindings::load(assets + "/config/bindings.json", bindings, bindErr)) {
+            problems.push_back(bindErr);
+            ok = false;
+        }
         for (const auto& p : problems) fmt::print(stderr, "{}\n", p);
         if (ok) fmt::print("content ok\n");
         return ok ? 0 : 1;

@@ -3,6 +3,7 @@
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/anim/anim_system.h"
 #include "engine/anim/clip_player.h"
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
@@ -44,7 +45,13 @@ bool Services::install(Engine& engine, const AppOptions& options) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);  // screenshots without an X server
     impl_->renderer = &installRenderer(engine, options.headless, options.width, options.height);
     installAudio(engine, options.headless);
+    installAnim(engine);
     installUi(engine);
+    if (Window* w = impl_->renderer->window()) {
+        // Gamepads are opened as they connect; the subsystem must run for those events to come.
+        if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+        if (impl_->input) impl_->input->setWindowSize(int(w->sizeInPoints().x), int(w->sizeInPoints().y));
+    }
     installNet(engine);
     return true;
 }
@@ -54,6 +61,8 @@ bool Services::pump(Engine& engine) {
     if (!w) return true;
     return w->pump([&](const void* ev) {
         const auto& e = *static_cast<const SDL_Event*>(ev);
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && impl_->input)
+            impl_->input->setWindowSize(e.window.data1, e.window.data2);
         if (e.type == SDL_WINDOWEVENT) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.setFocus(true);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.setFocus(false);

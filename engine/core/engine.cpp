@@ -330,7 +330,7 @@ std::vector<Object*> Engine::findAllWithTag(std::string_view tag) const {
 void Engine::shiftWorld(Vec3 delta, int exceptLayer) {
     for (Object* r : allRoots())
         if (r->layer() != exceptLayer) r->setPosition(r->position() + delta);
-    for (System* s : systems_) s->worldShifted(*this, delta);
+    for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->worldShifted(*this, delta);
 }
 
 // ---------------------------------------------------------------- loop
@@ -348,7 +348,7 @@ void Engine::frame(double realSeconds) {
     t.frameDelta = static_cast<float>(scaled);
     scheduler_->beginFrame();
 
-    for (System* s : systems_) s->beginFrame(*this);
+    for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->beginFrame(*this);
     runStarts();
 
     fixedAccumulator_ += scaled;
@@ -358,7 +358,7 @@ void Engine::frame(double realSeconds) {
         t.fixedTime += step;
         t.inFixedStep = true;
         tick(FixedList, &Component::fixedUpdate);
-        for (System* s : systems_) s->fixedStep(*this, static_cast<float>(step));
+        for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->fixedStep(*this, static_cast<float>(step));
         t.inFixedStep = false;
         scheduler_->afterFixedStep();
         runStarts();
@@ -367,12 +367,12 @@ void Engine::frame(double realSeconds) {
 
     runStarts();
     tick(UpdateList, &Component::update);
-    for (System* s : systems_) s->frame(*this);
+    for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->frame(*this);
     scheduler_->afterUpdate();
     tick(LateList, &Component::lateUpdate);
-    for (System* s : systems_) s->lateFrame(*this);
+    for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->lateFrame(*this);
     scheduler_->endOfFrame();
-    for (System* s : systems_) s->endFrame(*this);
+    for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->endFrame(*this);
 
     if (!timedDestroy_.empty()) {
         for (auto& [at, ref] : timedDestroy_)
@@ -492,7 +492,7 @@ bool Engine::buildAndSwitch(const std::string& name) {
         flushDestroyed();
         return false;
     }
-    for (System* s : systems_) s->sceneUnloading(*this, *active_);
+    for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->sceneUnloading(*this, *active_);
     unloadScene(*active_);
     flushDestroyed();
     compactLists();

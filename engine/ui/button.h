@@ -14,6 +14,7 @@
 
 namespace sl {
 
+// A tappable button: press, release and click bindings.
 class Button : public PointerTarget {
     SL_COMPONENT(Button)
 public:
@@ -41,6 +42,7 @@ private:
     bool keyPressed_ = false;
 };
 
+// A button that only presses and releases (fire, sprint, aim): no click.
 class HoldButton final : public Button {
     SL_COMPONENT(HoldButton)
 public:

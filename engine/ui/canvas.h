@@ -8,6 +8,7 @@
 
 namespace sl {
 
+// A screen-space root scaled from its reference resolution.
 class Canvas final : public UiElement {
     SL_COMPONENT(Canvas)
 public:

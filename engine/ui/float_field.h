@@ -18,6 +18,7 @@ namespace sl {
 
 class Engine;
 
+// Where a touch control writes one axis value.
 struct FloatField {
     ObjectRef target;
     std::string path;                 // object path, for finding it again

@@ -14,6 +14,7 @@ namespace sl {
 
 class Renderer;
 
+// One baked character: where it sits in the atlas and how it advances the pen.
 struct Glyph {
     float advance = 0;           // pen advance at the baked size
     Vec2 offset0{0}, offset1{0}; // quad corners relative to the pen on the baseline, y down
@@ -21,6 +22,7 @@ struct Glyph {
     bool present = false;
 };
 
+// One face baked into an atlas, with its vertical metrics.
 class Font {
 public:
     static constexpr float kBakeSize = 64.0f;  // pixels; large enough for HUD numbers on a phone

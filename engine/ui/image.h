@@ -17,6 +17,7 @@ namespace sl {
 enum class FillMethod { None, Horizontal, Vertical, Radial };
 bool parseFillMethod(std::string_view name, FillMethod& out);
 
+// A sprite or solid colour, tinted, optionally cut by a fill amount.
 class Image final : public Graphic {
     SL_COMPONENT(Image)
 public:

@@ -18,6 +18,7 @@
 
 namespace sl {
 
+// The movement stick: finger or axes in, normalised deflection out.
 class Joystick final : public PointerTarget {
     SL_COMPONENT(Joystick)
 public:

@@ -11,6 +11,7 @@
 
 namespace sl {
 
+// The calls available to onOverlay() implementations.
 class Overlay {
 public:
     // The whole screen.

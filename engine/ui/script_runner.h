@@ -25,6 +25,7 @@ namespace sl {
 
 class Button;
 
+// Plays a scripted session's button presses at their times.
 class ScriptRunner final : public System {
 public:
     static constexpr int kPriority = -2000;  // before Input, so a tap lands in the frame it is due

@@ -15,6 +15,7 @@
 
 namespace sl {
 
+// A dragged, clipped viewport over one content object.
 class ScrollView final : public PointerTarget {
     SL_COMPONENT(ScrollView)
 public:

@@ -11,6 +11,7 @@
 
 namespace sl {
 
+// A label: formatted text laid out in its rect.
 class Text final : public Graphic {
     SL_COMPONENT(Text)
 public:

@@ -16,6 +16,7 @@ enum class TextAlign { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, 
 // "TopLeft", "Top", ..., "Center", ..., "BottomRight"; false for any other name.
 bool parseTextAlign(std::string_view name, TextAlign& out);
 
+// One glyph placed on screen.
 struct GlyphQuad {
     Rect rect;  // pixels
     Vec2 uv0, uv1;
@@ -23,6 +24,7 @@ struct GlyphQuad {
     bool bold = false;  // which face's atlas
 };
 
+// How to lay a text out.
 struct TextLayoutParams {
     float size = 36;       // pixels (already scaled from canvas units)
     float unitScale = 1;   // pixels per canvas unit, for <size=N> runs
@@ -31,6 +33,7 @@ struct TextLayoutParams {
     float lineSpacing = 1; // multiple of the font's line height
 };
 
+// What the laid-out text measures.
 struct TextLayoutResult {
     Vec2 size{0};    // width of the widest line, height of all lines
     int lines = 0;

@@ -15,6 +15,7 @@
 
 namespace sl {
 
+// The look pad: per-frame drag movement out.
 class TouchPad final : public PointerTarget {
     SL_COMPONENT(TouchPad)
 public:

@@ -32,6 +32,7 @@ class Graphic;
 class PointerTarget;
 class Renderer;
 
+// Lays out, routes fingers and keys to, and draws every canvas; runs the overlay pass.
 class UiSystem final : public System {
 public:
     static constexpr int kPriority = 900;  // late step before the renderer (1000), begin after Input (-1000)

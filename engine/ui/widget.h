@@ -41,6 +41,7 @@ private:
     uint64_t pass_ = 0;  // layout pass that last placed it
 };
 
+// What a graphic draws into: the list, the fonts, the clip and the press tint.
 struct UiDrawContext {
     DrawList2D& list;
     FontLibrary* fonts;
@@ -51,6 +52,7 @@ struct UiDrawContext {
 
 inline Color tinted(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+// Something drawn, which may catch fingers.
 class Graphic : public UiElement {
 public:
     Color color = Color::white();
@@ -69,6 +71,7 @@ struct PointerEvent {
     bool inside = false;  // over this control's rect right now
 };
 
+// Something that answers fingers and named keys.
 class PointerTarget : public UiElement {
 public:
     bool interactable = true;
