@@ -21,8 +21,8 @@ class Engine;
 // Where a touch control writes one axis value.
 struct FloatField {
     ObjectRef target;
-    std::string path;                 // object path, for finding it again
-    std::string name;                 // "Class.field", as written
+    std::string path;  // object path, for finding it again
+    std::string name;  // "Class.field", as written
     const ClassInfo* cls = nullptr;
     const FieldInfo* field = nullptr;
 

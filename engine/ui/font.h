@@ -16,8 +16,8 @@ class Renderer;
 
 // One baked character: where it sits in the atlas and how it advances the pen.
 struct Glyph {
-    float advance = 0;           // pen advance at the baked size
-    Vec2 offset0{0}, offset1{0}; // quad corners relative to the pen on the baseline, y down
+    float advance = 0;            // pen advance at the baked size
+    Vec2 offset0{0}, offset1{0};  // quad corners relative to the pen on the baseline, y down
     Vec2 uv0{0}, uv1{0};
     bool present = false;
 };
@@ -47,8 +47,8 @@ public:
 private:
     Font() = default;
     std::string path_;
-    std::vector<Glyph> glyphs_;  // indexed by code point - kFirst
-    std::vector<uint8_t> atlas_; // RGBA
+    std::vector<Glyph> glyphs_;   // indexed by code point - kFirst
+    std::vector<uint8_t> atlas_;  // RGBA
     int atlasW_ = 0, atlasH_ = 0;
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;
     Renderer* texOwner_ = nullptr;

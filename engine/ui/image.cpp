@@ -9,11 +9,16 @@
 namespace sl {
 
 bool parseFillMethod(std::string_view name, FillMethod& out) {
-    if (name == "None") out = FillMethod::None;
-    else if (name == "Horizontal") out = FillMethod::Horizontal;
-    else if (name == "Vertical") out = FillMethod::Vertical;
-    else if (name == "Radial") out = FillMethod::Radial;
-    else return false;
+    if (name == "None")
+        out = FillMethod::None;
+    else if (name == "Horizontal")
+        out = FillMethod::Horizontal;
+    else if (name == "Vertical")
+        out = FillMethod::Vertical;
+    else if (name == "Radial")
+        out = FillMethod::Radial;
+    else
+        return false;
     return true;
 }
 
@@ -52,13 +57,17 @@ void appendFilled(DrawList2D& list, const Rect& r, TextureId tex, Color tint, Fi
             pushPart(list, r, uv0, uv1, 0, 0, 1, 1, tex, tint, clip);
             return;
         case FillMethod::Horizontal:
-            if (origin == 1) pushPart(list, r, uv0, uv1, 1 - f, 0, 1, 1, tex, tint, clip);
-            else pushPart(list, r, uv0, uv1, 0, 0, f, 1, tex, tint, clip);
+            if (origin == 1)
+                pushPart(list, r, uv0, uv1, 1 - f, 0, 1, 1, tex, tint, clip);
+            else
+                pushPart(list, r, uv0, uv1, 0, 0, f, 1, tex, tint, clip);
             return;
         case FillMethod::Vertical:
             // Screen y grows downwards: "from the bottom" keeps the lower part.
-            if (origin == 1) pushPart(list, r, uv0, uv1, 0, 0, 1, f, tex, tint, clip);
-            else pushPart(list, r, uv0, uv1, 0, 1 - f, 1, 1, tex, tint, clip);
+            if (origin == 1)
+                pushPart(list, r, uv0, uv1, 0, 0, 1, f, tex, tint, clip);
+            else
+                pushPart(list, r, uv0, uv1, 0, 1 - f, 1, 1, tex, tint, clip);
             return;
         case FillMethod::Radial: {
             if (f >= 1) {
@@ -101,7 +110,8 @@ TextureId Image::resolveTexture(Renderer* r) {
         loaded_ = r->loadTexture(assetsDir() + "/" + sprite);
         if (!loaded_)
             log::once("image-missing:" + sprite, log::Level::Error,
-                      "Image on '" + object().path() + "': sprite '" + sprite + "' cannot be loaded; drawn as a solid colour");
+                      "Image on '" + object().path() + "': sprite '" + sprite +
+                          "' cannot be loaded; drawn as a solid colour");
     }
     return loaded_;
 }

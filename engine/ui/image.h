@@ -45,7 +45,7 @@ private:
 
 // Appends the draws of a filled rect: the part of `r` (with texture coordinates uv0..uv1) that a
 // fill of `amount` keeps. Shared with the overlay pass and tested on its own.
-void appendFilled(DrawList2D& list, const Rect& r, TextureId tex, Color tint, FillMethod m, int origin,
-                  float amount, Rect clip);
+void appendFilled(DrawList2D& list, const Rect& r, TextureId tex, Color tint, FillMethod m, int origin, float amount,
+                  Rect clip);
 
 }  // namespace sl

@@ -23,10 +23,10 @@ class Joystick final : public PointerTarget {
     SL_COMPONENT(Joystick)
 public:
     FloatField xAxis, yAxis;
-    ObjectRef thumb;          // a child with a UiRect, moved with the deflection
-    float radius = 110;       // canvas units of thumb travel for a full deflection
-    float deadZone = 0;       // shorter deflections read 0
-    bool floating = false;    // the finger's first position is the centre, not the rect's centre
+    ObjectRef thumb;        // a child with a UiRect, moved with the deflection
+    float radius = 110;     // canvas units of thumb travel for a full deflection
+    float deadZone = 0;     // shorter deflections read 0
+    bool floating = false;  // the finger's first position is the centre, not the rect's centre
     std::string axisX = "Horizontal", axisY = "Vertical";  // named axes; empty: none
 
     static void describe(Describe<Joystick>& d);

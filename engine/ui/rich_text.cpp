@@ -44,12 +44,18 @@ Tag readTag(std::string_view s) {
     const std::string name = lower(body.substr(0, body.find('=')));
     const bool hasValue = body.find('=') != std::string_view::npos;
     const std::string_view value = hasValue ? unquote(body.substr(body.find('=') + 1)) : std::string_view{};
-    if (name == "color" && hasValue && parseColorValue(value, t.color)) t.kind = TagKind::ColorOpen;
-    else if (name == "/color" && !hasValue) t.kind = TagKind::ColorClose;
-    else if (name == "b" && !hasValue) t.kind = TagKind::BoldOpen;
-    else if (name == "/b" && !hasValue) t.kind = TagKind::BoldClose;
-    else if (name == "i" && !hasValue) t.kind = TagKind::ItalicOpen;
-    else if (name == "/i" && !hasValue) t.kind = TagKind::ItalicClose;
+    if (name == "color" && hasValue && parseColorValue(value, t.color))
+        t.kind = TagKind::ColorOpen;
+    else if (name == "/color" && !hasValue)
+        t.kind = TagKind::ColorClose;
+    else if (name == "b" && !hasValue)
+        t.kind = TagKind::BoldOpen;
+    else if (name == "/b" && !hasValue)
+        t.kind = TagKind::BoldClose;
+    else if (name == "i" && !hasValue)
+        t.kind = TagKind::ItalicOpen;
+    else if (name == "/i" && !hasValue)
+        t.kind = TagKind::ItalicClose;
     else if (name == "size" && hasValue) {
         float v = 0;
         auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
@@ -57,7 +63,8 @@ Tag readTag(std::string_view s) {
             t.kind = TagKind::SizeOpen;
             t.size = v;
         }
-    } else if (name == "/size" && !hasValue) t.kind = TagKind::SizeClose;
+    } else if (name == "/size" && !hasValue)
+        t.kind = TagKind::SizeClose;
     return t;
 }
 
@@ -90,10 +97,18 @@ bool parseColorValue(std::string_view text, Color& out) {
     static const struct {
         const char* name;
         Color c;
-    } names[] = {{"red", {1, 0, 0}},         {"green", {0, 0.5f, 0}},  {"lime", {0, 1, 0}},
-                 {"blue", {0, 0, 1}},        {"white", {1, 1, 1}},     {"black", {0, 0, 0}},
-                 {"yellow", {1, 0.92f, 0.016f}}, {"cyan", {0, 1, 1}},  {"magenta", {1, 0, 1}},
-                 {"grey", {0.5f, 0.5f, 0.5f}}, {"gray", {0.5f, 0.5f, 0.5f}}, {"orange", {1, 0.65f, 0}}};
+    } names[] = {{"red", {1, 0, 0}},
+                 {"green", {0, 0.5f, 0}},
+                 {"lime", {0, 1, 0}},
+                 {"blue", {0, 0, 1}},
+                 {"white", {1, 1, 1}},
+                 {"black", {0, 0, 0}},
+                 {"yellow", {1, 0.92f, 0.016f}},
+                 {"cyan", {0, 1, 1}},
+                 {"magenta", {1, 0, 1}},
+                 {"grey", {0.5f, 0.5f, 0.5f}},
+                 {"gray", {0.5f, 0.5f, 0.5f}},
+                 {"orange", {1, 0.65f, 0}}};
     const std::string l = lower(text);
     for (auto& n : names)
         if (l == n.name) {
@@ -128,15 +143,32 @@ std::vector<TextRun> parseRichText(std::string_view markup, Color base) {
         }
         append(markup.substr(plainFrom, i - plainFrom));
         switch (t.kind) {
-            case TagKind::ColorOpen: colors.push_back(t.color); break;
-            case TagKind::ColorClose: if (!colors.empty()) colors.pop_back(); break;
-            case TagKind::BoldOpen: ++bold; break;
-            case TagKind::BoldClose: bold = std::max(0, bold - 1); break;
-            case TagKind::ItalicOpen: ++italic; break;
-            case TagKind::ItalicClose: italic = std::max(0, italic - 1); break;
-            case TagKind::SizeOpen: sizes.push_back(t.size); break;
-            case TagKind::SizeClose: if (!sizes.empty()) sizes.pop_back(); break;
-            case TagKind::None: break;
+            case TagKind::ColorOpen:
+                colors.push_back(t.color);
+                break;
+            case TagKind::ColorClose:
+                if (!colors.empty()) colors.pop_back();
+                break;
+            case TagKind::BoldOpen:
+                ++bold;
+                break;
+            case TagKind::BoldClose:
+                bold = std::max(0, bold - 1);
+                break;
+            case TagKind::ItalicOpen:
+                ++italic;
+                break;
+            case TagKind::ItalicClose:
+                italic = std::max(0, italic - 1);
+                break;
+            case TagKind::SizeOpen:
+                sizes.push_back(t.size);
+                break;
+            case TagKind::SizeClose:
+                if (!sizes.empty()) sizes.pop_back();
+                break;
+            case TagKind::None:
+                break;
         }
         cur.color = colors.empty() ? base : colors.back();
         cur.bold = bold > 0;

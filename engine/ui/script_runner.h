@@ -35,7 +35,7 @@ public:
         double at = 0;
         std::string press;  // "Class.operation"
         std::vector<Value> args;
-        int index = 0;      // 1-based position in the file, for messages
+        int index = 0;  // 1-based position in the file, for messages
     };
 
     // Parses a script; null with `error` ("script.json: step 2: ...", or the JSON parse error

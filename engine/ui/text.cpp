@@ -23,9 +23,9 @@ void Text::draw(UiDrawContext& ctx) {
     const Key& k = key_;
     const Rect& r = screenRect();
     const bool same = k.text == text_ && k.fontSize == fontSize && k.scale == uiScale() &&
-                      k.lineSpacing == lineSpacing && k.color == color && k.alignment == alignment &&
-                      k.bold == bold && k.wrap == wrap && k.richText == richText && k.rect.x == r.x &&
-                      k.rect.y == r.y && k.rect.w == r.w && k.rect.h == r.h;
+                      k.lineSpacing == lineSpacing && k.color == color && k.alignment == alignment && k.bold == bold &&
+                      k.wrap == wrap && k.richText == richText && k.rect.x == r.x && k.rect.y == r.y &&
+                      k.rect.w == r.w && k.rect.h == r.h;
     if (!same) {
         key_ = {text_, fontSize, uiScale(), lineSpacing, r, color, alignment, bold, wrap, richText};
         // The widget's opacity fades tagged and untagged runs alike.

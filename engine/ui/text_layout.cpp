@@ -8,10 +8,10 @@ bool parseTextAlign(std::string_view name, TextAlign& out) {
     static const struct {
         const char* n;
         TextAlign a;
-    } table[] = {{"TopLeft", TextAlign::TopLeft},       {"Top", TextAlign::Top},
-                 {"TopRight", TextAlign::TopRight},     {"Left", TextAlign::Left},
-                 {"Center", TextAlign::Center},         {"Right", TextAlign::Right},
-                 {"BottomLeft", TextAlign::BottomLeft}, {"Bottom", TextAlign::Bottom},
+    } table[] = {{"TopLeft", TextAlign::TopLeft},        {"Top", TextAlign::Top},
+                 {"TopRight", TextAlign::TopRight},      {"Left", TextAlign::Left},
+                 {"Center", TextAlign::Center},          {"Right", TextAlign::Right},
+                 {"BottomLeft", TextAlign::BottomLeft},  {"Bottom", TextAlign::Bottom},
                  {"BottomRight", TextAlign::BottomRight}};
     for (auto& e : table)
         if (name == e.n) {
@@ -40,17 +40,31 @@ struct Line {
 
 float columnFactor(TextAlign a) {
     switch (a) {
-        case TextAlign::Top: case TextAlign::Center: case TextAlign::Bottom: return 0.5f;
-        case TextAlign::TopRight: case TextAlign::Right: case TextAlign::BottomRight: return 1.0f;
-        default: return 0.0f;
+        case TextAlign::Top:
+        case TextAlign::Center:
+        case TextAlign::Bottom:
+            return 0.5f;
+        case TextAlign::TopRight:
+        case TextAlign::Right:
+        case TextAlign::BottomRight:
+            return 1.0f;
+        default:
+            return 0.0f;
     }
 }
 
 float rowFactor(TextAlign a) {
     switch (a) {
-        case TextAlign::Left: case TextAlign::Center: case TextAlign::Right: return 0.5f;
-        case TextAlign::BottomLeft: case TextAlign::Bottom: case TextAlign::BottomRight: return 1.0f;
-        default: return 0.0f;
+        case TextAlign::Left:
+        case TextAlign::Center:
+        case TextAlign::Right:
+            return 0.5f;
+        case TextAlign::BottomLeft:
+        case TextAlign::Bottom:
+        case TextAlign::BottomRight:
+            return 1.0f;
+        default:
+            return 0.0f;
     }
 }
 

@@ -26,16 +26,16 @@ struct GlyphQuad {
 
 // How to lay a text out.
 struct TextLayoutParams {
-    float size = 36;       // pixels (already scaled from canvas units)
-    float unitScale = 1;   // pixels per canvas unit, for <size=N> runs
+    float size = 36;      // pixels (already scaled from canvas units)
+    float unitScale = 1;  // pixels per canvas unit, for <size=N> runs
     TextAlign align = TextAlign::TopLeft;
-    bool wrap = true;      // break lines at spaces to fit the box width
-    float lineSpacing = 1; // multiple of the font's line height
+    bool wrap = true;       // break lines at spaces to fit the box width
+    float lineSpacing = 1;  // multiple of the font's line height
 };
 
 // What the laid-out text measures.
 struct TextLayoutResult {
-    Vec2 size{0};    // width of the widest line, height of all lines
+    Vec2 size{0};  // width of the widest line, height of all lines
     int lines = 0;
 };
 

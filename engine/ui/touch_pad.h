@@ -22,9 +22,9 @@ public:
     FloatField xAxis, yAxis;
     bool horizontal = true, vertical = true;  // a disabled axis reads 0
     bool resolutionIndependent = false;
-    bool mouseLook = true;                    // a captured cursor's motion drags the pad
-    std::string stickX, stickY;               // named axes (gamepad look stick); empty: none
-    float stickSpeed = 900;                   // pixels per second at full stick deflection
+    bool mouseLook = true;       // a captured cursor's motion drags the pad
+    std::string stickX, stickY;  // named axes (gamepad look stick); empty: none
+    float stickSpeed = 900;      // pixels per second at full stick deflection
 
     static void describe(Describe<TouchPad>& d);
 
@@ -39,7 +39,7 @@ public:
 
 private:
     void write(Vec2 pixels);
-    Vec2 moved_{0};     // finger movement this frame, pixels, y down
+    Vec2 moved_{0};  // finger movement this frame, pixels, y down
     bool inside_ = true;
     Vec2 value_{0};
 };

@@ -15,53 +15,57 @@ using content::Json;
 
 template <>
 const FieldCodec& CodecFor<TextAlign>::get() {
-    static const FieldCodec c{"text alignment", [](const Json& j, void* m, LoadContext&, std::string& e) {
-        if (j.is_string() && parseTextAlign(j.get<std::string>(), *static_cast<TextAlign*>(m))) return true;
-        e = "expected one of TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight, got " +
-            (j.is_string() ? "'" + j.get<std::string>() + "'" : content::typeName(j));
-        return false;
-    }};
+    static const FieldCodec c{
+        "text alignment", [](const Json& j, void* m, LoadContext&, std::string& e) {
+            if (j.is_string() && parseTextAlign(j.get<std::string>(), *static_cast<TextAlign*>(m))) return true;
+            e = "expected one of TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight, got " +
+                (j.is_string() ? "'" + j.get<std::string>() + "'" : content::typeName(j));
+            return false;
+        }};
     return c;
 }
 
 template <>
 const FieldCodec& CodecFor<FillMethod>::get() {
-    static const FieldCodec c{"fill method", [](const Json& j, void* m, LoadContext&, std::string& e) {
-        if (j.is_string() && parseFillMethod(j.get<std::string>(), *static_cast<FillMethod*>(m))) return true;
-        e = "expected one of None, Horizontal, Vertical, Radial, got " +
-            (j.is_string() ? "'" + j.get<std::string>() + "'" : content::typeName(j));
-        return false;
-    }};
+    static const FieldCodec c{
+        "fill method", [](const Json& j, void* m, LoadContext&, std::string& e) {
+            if (j.is_string() && parseFillMethod(j.get<std::string>(), *static_cast<FillMethod*>(m))) return true;
+            e = "expected one of None, Horizontal, Vertical, Radial, got " +
+                (j.is_string() ? "'" + j.get<std::string>() + "'" : content::typeName(j));
+            return false;
+        }};
     return c;
 }
 
 template <>
 const FieldCodec& CodecFor<FloatField>::get() {
     static const FieldCodec c{"float field reference", [](const Json& j, void* m, LoadContext& ctx, std::string& e) {
-        auto* f = static_cast<FloatField*>(m);
-        if (j.is_null()) {
-            *f = {};
-            return true;
-        }
-        if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string() || !j.contains("field") ||
-            !j["field"].is_string() || j.size() != 2) {
-            e = "expected a field reference {\"ref\": \"path/to/object\", \"field\": \"Class.field\"} or null, got " +
-                content::typeName(j);
-            return false;
-        }
-        if (!resolveFloatFieldName(*f, j["field"].get<std::string>(), e)) return false;
-        const ClassInfo* cls = f->cls;
-        ctx.deferRef(j["ref"].get<std::string>(), [f, cls](Object* o, std::string& err) {
-            if (!detail::firstComponentOf(o, *cls)) {
-                err = "object '" + o->path() + "' has no " + cls->name + " component for field '" + f->name + "'";
-                return false;
-            }
-            f->target = o;
-            f->path = o->path();
-            return true;
-        });
-        return true;
-    }};
+                                  auto* f = static_cast<FloatField*>(m);
+                                  if (j.is_null()) {
+                                      *f = {};
+                                      return true;
+                                  }
+                                  if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string() ||
+                                      !j.contains("field") || !j["field"].is_string() || j.size() != 2) {
+                                      e = "expected a field reference {\"ref\": \"path/to/object\", \"field\": "
+                                          "\"Class.field\"} or null, got " +
+                                          content::typeName(j);
+                                      return false;
+                                  }
+                                  if (!resolveFloatFieldName(*f, j["field"].get<std::string>(), e)) return false;
+                                  const ClassInfo* cls = f->cls;
+                                  ctx.deferRef(j["ref"].get<std::string>(), [f, cls](Object* o, std::string& err) {
+                                      if (!detail::firstComponentOf(o, *cls)) {
+                                          err = "object '" + o->path() + "' has no " + cls->name +
+                                                " component for field '" + f->name + "'";
+                                          return false;
+                                      }
+                                      f->target = o;
+                                      f->path = o->path();
+                                      return true;
+                                  });
+                                  return true;
+                              }};
     return c;
 }
 

@@ -302,23 +302,25 @@ void UiSystem::beginFrame(Engine& engine) {
         std::swap(injected_, injectedNext_);
         injected_.clear();
         for (const Touch& t : injectedNext_) {
-            const bool endsEarly = (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled) &&
-                                   [&] {
-                                       for (const Touch& b : injectedNext_) {
-                                           if (&b == &t) break;
-                                           if (b.id == t.id && b.phase == TouchPhase::Began) return true;
-                                       }
-                                       return false;
-                                   }();
-            if (endsEarly) injected_.push_back(t);
-            else routeTouch(t);
+            const bool endsEarly = (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled) && [&] {
+                for (const Touch& b : injectedNext_) {
+                    if (&b == &t) break;
+                    if (b.id == t.id && b.phase == TouchPhase::Began) return true;
+                }
+                return false;
+            }();
+            if (endsEarly)
+                injected_.push_back(t);
+            else
+                routeTouch(t);
         }
         injectedNext_.clear();
     }
     deliverKeys(engine);
     for (const Entry& e : entries_)
         for (const auto& cp : e.object->components())
-            if (auto* pt = as<PointerTarget>(cp.get()); pt && pt->isActiveAndEnabled()) pt->afterPointers(pt->pointers_ > 0);
+            if (auto* pt = as<PointerTarget>(cp.get()); pt && pt->isActiveAndEnabled())
+                pt->afterPointers(pt->pointers_ > 0);
 }
 
 // --- drawing and the overlay pass ---
@@ -333,7 +335,8 @@ void UiSystem::lateFrame(Engine& engine) {
     for (const Entry& e : entries_) {
         Color tint = Color::white();
         for (const auto& cp : e.object->components())
-            if (auto* pt = as<PointerTarget>(cp.get()); pt && pt->isActiveAndEnabled()) tint = tinted(tint, pt->drawTint());
+            if (auto* pt = as<PointerTarget>(cp.get()); pt && pt->isActiveAndEnabled())
+                tint = tinted(tint, pt->drawTint());
         for (const auto& cp : e.object->components()) {
             auto* g = as<Graphic>(cp.get());
             if (!g || !g->isActiveAndEnabled()) continue;

@@ -35,7 +35,7 @@ class Renderer;
 // Lays out, routes fingers and keys to, and draws every canvas; runs the overlay pass.
 class UiSystem final : public System {
 public:
-    static constexpr int kPriority = 900;  // late step before the renderer (1000), begin after Input (-1000)
+    static constexpr int kPriority = 900;             // late step before the renderer (1000), begin after Input (-1000)
     static constexpr int kScriptTouchBase = 1 << 20;  // touch ids of scripted presses start here
 
     explicit UiSystem(std::string fontsDir);
@@ -94,7 +94,7 @@ private:
     };
     struct Capture {
         int id = 0;
-        Handle target;   // the PointerTarget that owns the finger; empty: blocked or overlay
+        Handle target;  // the PointerTarget that owns the finger; empty: blocked or overlay
         bool overlay = false;
         Vec2 last{0}, press{0};
         bool live = false;

@@ -64,9 +64,9 @@ public:
 
 // One finger as a control sees it.
 struct PointerEvent {
-    int id = 0;           // touch id (the mouse is kMouseTouchId; scripted presses have their own)
-    Vec2 position{0};     // pixels
-    Vec2 delta{0};        // since the previous event for this finger, pixels
+    int id = 0;        // touch id (the mouse is kMouseTouchId; scripted presses have their own)
+    Vec2 position{0};  // pixels
+    Vec2 delta{0};     // since the previous event for this finger, pixels
     Vec2 pressPosition{0};
     bool inside = false;  // over this control's rect right now
 };

@@ -1,7 +1,7 @@
 // [ui][layout] rect arithmetic, canvas scaling, and a live canvas on two phone screens.
+#include "engine/ui/layout.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
-#include "engine/ui/layout.h"
 #include "ui_fixture.h"
 
 #include <cmath>
@@ -30,11 +30,17 @@ TEST(UiLayout, RectsResolveFromAnchorsPivotSizeAndOffset) {
     const LayoutCase cases[] = {
         {"centred", hd, 1, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}}, {860, 490, 200, 100}},
         {"bottom-right corner", hd, 1, {{1, 1}, {1, 1}, {1, 1}, {200, 100}, {-40, -40}}, {1680, 940, 200, 100}},
-        {"bottom-right, small phone", small, s, {{1, 1}, {1, 1}, {1, 1}, {200, 100}, {-40, -40}},
+        {"bottom-right, small phone",
+         small,
+         s,
+         {{1, 1}, {1, 1}, {1, 1}, {200, 100}, {-40, -40}},
          {1280 - 40 * s - 200 * s, 720 - 40 * s - 100 * s, 200 * s, 100 * s}},
         {"stretched with a margin", hd, 1, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {0, 0}}, {10, 10, 1900, 1060}},
         {"left half", hd, 1, {{0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, {0, 0, 960, 1080}},
-        {"inside an offset parent", {100, 50, 400, 200}, 1, {{0, 0}, {0, 0}, {0, 0}, {50, 20}, {10, 5}},
+        {"inside an offset parent",
+         {100, 50, 400, 200},
+         1,
+         {{0, 0}, {0, 0}, {0, 0}, {50, 20}, {10, 5}},
          {110, 55, 50, 20}},
         {"shrunk below nothing", hd, 1, {{0, 0}, {0, 0}, {0, 0}, {-50, -50}, {0, 0}}, {0, 0, 0, 0}},
     };
@@ -47,8 +53,8 @@ TEST(UiLayout, CanvasScaleBlendsWidthAndHeightLogarithmically) {
         Vec2 screen;
         float match, expected;
     } cases[] = {
-        {{1920, 1080}, 0.5f, 1.0f},   {{1280, 720}, 0.0f, 2.0f / 3},   {{1280, 720}, 1.0f, 2.0f / 3},
-        {{2400, 1080}, 0.0f, 1.25f},  {{2400, 1080}, 1.0f, 1.0f},      {{2400, 1080}, 0.5f, std::sqrt(1.25f)},
+        {{1920, 1080}, 0.5f, 1.0f},  {{1280, 720}, 0.0f, 2.0f / 3}, {{1280, 720}, 1.0f, 2.0f / 3},
+        {{2400, 1080}, 0.0f, 1.25f}, {{2400, 1080}, 1.0f, 1.0f},    {{2400, 1080}, 0.5f, std::sqrt(1.25f)},
         {{3840, 2160}, 0.5f, 2.0f},
     };
     for (auto& c : cases)

@@ -10,11 +10,10 @@ TEST_F(HudTest, TheTopMostWidgetUnderAFingerTakesIt) {
         Vec2 at;
         const char* expected;  // object whose control gets the finger; null: none
     } cases[] = {
-        {{1740, 900}, "Fire"},   // the fire button lies over the look pad and wins
-        {{1400, 300}, "Look"},
-        {{260, 820}, "Stick"},
-        {{960, 80}, "Pause"},    // the label on it lets the finger through to the button
-        {{300, 200}, nullptr},   // empty screen
+        {{1740, 900}, "Fire"},  // the fire button lies over the look pad and wins
+        {{1400, 300}, "Look"}, {{260, 820}, "Stick"},
+        {{960, 80}, "Pause"},   // the label on it lets the finger through to the button
+        {{300, 200}, nullptr},  // empty screen
     };
     for (auto& c : cases) {
         PointerTarget* t = ui->targetAt(c.at);
@@ -138,8 +137,10 @@ TEST_F(HudTest, OverlayButtonsTapAndCoverTheWidgets) {
     const auto& items = renderer->ui().items();
     bool tintSeen = false, hudAfterTint = false;
     for (const Draw2D& d : items) {
-        if (d.rect.w == 1920 && d.rect.h == 1080 && d.color.a == 0.25f) tintSeen = true;
-        else if (tintSeen && d.texture == 0 && d.rect.w == 200) hudAfterTint = true;
+        if (d.rect.w == 1920 && d.rect.h == 1080 && d.color.a == 0.25f)
+            tintSeen = true;
+        else if (tintSeen && d.texture == 0 && d.rect.w == 200)
+            hudAfterTint = true;
     }
     EXPECT_TRUE(tintSeen);
     EXPECT_FALSE(hudAfterTint);

@@ -73,12 +73,12 @@ TEST_P(ScriptFailTest, AStepThatCannotBePressedEndsTheRunWithCode3) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ui, ScriptFailTest,
-    ::testing::Values(
-        FailCase{"covered", R"([{"at": 0, "press": "UiProbe.Clicked"}])", "covered by 'Scene/HUD/Popup'"},
-        FailCase{"hidden", R"([{"at": 0, "press": "UiProbe.Clicked"}])", "'Scene/HUD/Pause' is hidden"},
-        FailCase{"disabled", R"([{"at": 0, "press": "UiProbe.Clicked"}])", "not interactable"},
-        FailCase{"missing", R"([{"at": 0, "press": "UiProbe.Up"}])", "no button is bound to it"},
-        FailCase{"other args", R"([{"at": 0, "press": "UiProbe.Level", "args": [7]}])", "no button is bound"}),
+    ::testing::Values(FailCase{"covered", R"([{"at": 0, "press": "UiProbe.Clicked"}])", "covered by 'Scene/HUD/Popup'"},
+                      FailCase{"hidden", R"([{"at": 0, "press": "UiProbe.Clicked"}])", "'Scene/HUD/Pause' is hidden"},
+                      FailCase{"disabled", R"([{"at": 0, "press": "UiProbe.Clicked"}])", "not interactable"},
+                      FailCase{"missing", R"([{"at": 0, "press": "UiProbe.Up"}])", "no button is bound to it"},
+                      FailCase{"other args", R"([{"at": 0, "press": "UiProbe.Level", "args": [7]}])",
+                               "no button is bound"}),
     [](const auto& info) {
         std::string n = info.param.name;
         std::replace(n.begin(), n.end(), ' ', '_');

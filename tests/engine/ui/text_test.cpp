@@ -1,6 +1,6 @@
 // [ui][text] rich-text tags, layout of glyphs, and the text widget's draws.
-#include "engine/ui/rich_text.h"
 #include "engine/ui/text.h"
+#include "engine/ui/rich_text.h"
 #include "engine/ui/text_layout.h"
 #include "ui_fixture.h"
 

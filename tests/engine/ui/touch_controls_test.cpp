@@ -36,8 +36,8 @@ TEST_F(HudTest, JoystickDeflectionFollowsAScriptedDrag) {
         Vec2 expected;
     } cases[] = {
         {{55, 0}, {0.5f, 0}},
-        {{0, -110}, {0, 1}},                 // up the screen is forward
-        {{0, 330}, {0, -1}},                 // past the rim: clamped to full deflection
+        {{0, -110}, {0, 1}},  // up the screen is forward
+        {{0, 330}, {0, -1}},  // past the rim: clamped to full deflection
         {{-300, 300}, {-0.70710678f, -0.70710678f}},
     };
     auto* thumb = obj("Stick/Thumb")->getComponent<UiRect>();
@@ -151,7 +151,7 @@ TEST_F(UiTest, ScrollViewDragsItsContentAndTellsListeners) {
 
     view->setNormalizedPosition({0, -3});  // clamped, and heard once
     EXPECT_EQ(view->normalizedPosition, Vec2(0, 0));
-    view->setNormalizedPosition({0, 0});   // no change: nobody told
+    view->setNormalizedPosition({0, 0});  // no change: nobody told
     EXPECT_EQ(heard.size(), 3u);
 
     // What the content draws is clipped to the view.
@@ -172,7 +172,8 @@ class UiBadFieldTest : public UiTest, public ::testing::WithParamInterface<BadFi
 TEST_P(UiBadFieldTest, ABadAxisTargetIsRefusedWithTheReason) {
     const std::string json = std::string(R"({"name": "S", "children": [
         {"name": "GameManager", "components": [{"type": "UiProbe"}]},
-        {"name": "Stick", "components": [{"type": "Joystick", "xAxis": )") + GetParam().field + "}]}]}";
+        {"name": "Stick", "components": [{"type": "Joystick", "xAxis": )") +
+                             GetParam().field + "}]}]}";
     std::string error;
     EXPECT_EQ(buildFromText(engine, json, error), nullptr);
     EXPECT_NE(error.find("xAxis"), std::string::npos) << error;
