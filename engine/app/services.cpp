@@ -8,6 +8,7 @@
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/net/net.h"
+#include "engine/ui/script_runner.h"
 #include "engine/ui/ui_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderer.h"
@@ -15,6 +16,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace sl {
@@ -53,6 +55,16 @@ bool Services::install(Engine& engine, const AppOptions& options) {
         if (impl_->input) impl_->input->setWindowSize(int(w->sizeInPoints().x), int(w->sizeInPoints().y));
     }
     installNet(engine);
+    if (!options.script.empty()) {
+        std::string error;
+        auto runner = ScriptRunner::load(options.script, error);
+        if (!runner) {
+            log::error(error);
+            std::fprintf(stderr, "strikeline: %s\n", error.c_str());
+            return false;
+        }
+        ScriptRunner::install(engine, std::move(runner));
+    }
     return true;
 }
 
