@@ -54,7 +54,7 @@ bool Services::install(Engine& engine, const AppOptions& options) {
         if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (impl_->input) impl_->input->setWindowSize(int(w->sizeInPoints().x), int(w->sizeInPoints().y));
     }
-    installNet(engine);
+    installNet(engine, options.headless ? NetMode::Offline : NetMode::Online);
     if (!options.script.empty()) {
         std::string error;
         auto runner = ScriptRunner::load(options.script, error);

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace sl {
 void registerFrontendComponents();
 void registerAnimComponents();
@@ -21,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A copy of the assets the front end needs, with the real menu in place of the placeholder and
+// A copy of the assets the front end needs, with
 // empty stand-ins for the loading screen and the mission.
 class FrontendScenes : public ::testing::Test {
 protected:
@@ -34,7 +36,7 @@ protected:
         fs::create_directories(dir_ / "templates");
         fs::create_directories(dir_ / "config");
         const fs::path src = SL_ASSETS_DIR;
-        fs::copy_file(src / "scenes/MainMenu.real.json", dir_ / "scenes/MainMenu.json");
+        fs::copy_file(src / "scenes/MainMenu.json", dir_ / "scenes/MainMenu.json");
         for (const char* s : {"SelectLevel", "LevelCompleted", "LevelFailed"})
             fs::copy_file(src / "scenes" / (std::string(s) + ".json"), dir_ / "scenes" / (std::string(s) + ".json"));
         fs::copy_file(src / "templates/popup_canvas.json", dir_ / "templates/popup_canvas.json");

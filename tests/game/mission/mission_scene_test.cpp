@@ -20,17 +20,7 @@ protected:
     static constexpr double kDt = 1.0 / 60.0;
     void SetUp() override {
         registerEngineComponents();
-        registerUiComponents();
-        registerAudioComponents();
         registerGameComponents();
-        registerMissionComponents();
-        // The persistent managers the scene carries for a direct start (--level N).
-        auto& r = ClassRegistry::get();
-        r.add<AdsInappManager>();
-        r.add<SoundManager>();
-        r.add<MusicManager>();
-        r.add<AnnouncementSound>();
-        r.add<Fader>();
         setStore(&store_);
         ads::setAdsMode("none");
         ASSERT_TRUE(installContent(engine, SL_ASSETS_DIR));

@@ -75,6 +75,27 @@ TEST_F(PlayerState, PainSoundsFollowTheHitAndPauseBetweenHits) {
     EXPECT_FLOAT_EQ(fps->painFadeColor.a, 0.4f);
 }
 
+TEST_F(PlayerState, PauseFreezesTimeAndSlowMotionEasesTheTimeScale) {
+    press(&InputControl::pausePress, 1);
+    EXPECT_EQ(engine.time().timeScale, 0.0f);
+    const double frozen = engine.time().time;
+    frames(10);
+    EXPECT_EQ(engine.time().time, frozen);
+    press(&InputControl::pausePress, 1);
+    EXPECT_EQ(engine.time().timeScale, 1.0f);
+
+    press(&InputControl::bulletTimePress, 1);
+    EXPECT_TRUE(fps->bulletTimeActive);
+    EXPECT_LT(engine.time().timeScale, 1.0f);
+    EXPECT_GT(engine.time().timeScale, 0.35f);  // eased, at most 3 per second
+    seconds(1.0);
+    EXPECT_FLOAT_EQ(engine.time().timeScale, fps->bulletTimeSpeed);
+    press(&InputControl::bulletTimePress, 1);
+    EXPECT_FALSE(fps->bulletTimeActive);
+    seconds(1.0);
+    EXPECT_FLOAT_EQ(engine.time().timeScale, 1.0f);
+}
+
 TEST_F(PlayerState, InvulnerableKeepsItsHitPoints) {
     fps->invulnerable = true;
     fps->ApplyDamage(150);

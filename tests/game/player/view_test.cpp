@@ -80,6 +80,28 @@ TEST_F(View, LeaningShiftsTheCameraUnlessAWallIsInTheWay) {
     EXPECT_FLOAT_EQ(walker->leanAmt, -walker->leanDistance);
 }
 
+TEST_F(View, AfterAJumpTheGunDipsAndComesBackUp) {
+    floor();
+    makePlayer({0, 0, 0});
+    settle();
+    auto* kick = camera->getComponent<CameraKick>();
+    input->jumpPress = input->jumpHold = true;
+    frames(1);
+    input->jumpPress = input->jumpHold = false;
+    ASSERT_TRUE(until([&] { return kick->landState == false; }, 1.0));
+    ASSERT_TRUE(until([&] { return !walker->jumping && kick->landState; }, 3.0));
+    float lowest = 0;
+    double t = 0;
+    for (; t < 0.5; t += kFrame) {
+        lowest = std::min(lowest, kick->landValue);
+        frames(1);
+    }
+    // Down at 20 per second for half of the 0.35 s dip, then back up, then reset.
+    EXPECT_NEAR(lowest, -20.0f * 0.175f, 0.45f);
+    EXPECT_EQ(kick->landValue, 0.0f);
+    EXPECT_EQ(kick->gunDown, 0.0f);
+}
+
 TEST_F(View, OneFootstepPerBobCycleFromTheSurfaceUnderfoot) {
     floor();
     Object* plate = box("Plate", {0, 0.05f, 45}, {6, 0.1f, 40}, kWorldLayer, "Metal");

@@ -15,7 +15,9 @@
 #include "game/frontend/SoundManager.h"
 #include "game/frontend/AnnouncementSound.h"
 #include "game/frontend/Loading.h"
+#include "engine/app/services.h"
 #include "game/frontend/register_startup.h"
+#include "game/register_game.h"
 #include "game/mission/GlobalGameObject.h"
 #include "game/monetization/AdsInappManager.h"
 
@@ -27,11 +29,8 @@ namespace {
 class StartupRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ClassRegistry::get().add<GlobalGameObject>();
-        registerAudioComponents();
-        registerUiComponents();
-        registerAnimComponents();
-        registerStartupComponents();
+        registerEngineComponents();
+        registerGameComponents();
         setStore(&store_);
         ads::resetAdSettings();
         ASSERT_TRUE(installContent(engine, SL_ASSETS_DIR));
