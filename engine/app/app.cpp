@@ -82,7 +82,7 @@ int runApplication(const AppOptions& opt, const GameHooks& hooks) {
         Engine engine;
         engine.headless = opt.headless;
         engine.random().seed(opt.seed);
-        if (!installContent(engine, assets)) return 1;
+        if (!installContent(engine, assets, !opt.headless)) return 1;
         Services services;
         if (!services.install(engine, opt)) return 2;  // the only refusal: a bad --script file
         if (hooks.beforeFirstScene) hooks.beforeFirstScene(engine, opt);

@@ -11,8 +11,10 @@
 namespace sl {
 
 // Points the loader at assets/ (absolute path) and installs the scene source on the engine.
-// Returns false (with the reason logged) when the build list cannot be read.
-bool installContent(Engine& engine, const std::string& assetsDir);
+// Returns false (with the reason logged) when the build list cannot be read. Without
+// `backgroundThreads` a background load reads its file at once: headless runs must not depend
+// on how fast a thread happens to be.
+bool installContent(Engine& engine, const std::string& assetsDir, bool backgroundThreads = true);
 const std::string& assetsDir();
 void setAssetsDir(const std::string& dir);
 

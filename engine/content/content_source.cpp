@@ -24,8 +24,8 @@ struct Prepared {
 
 class ContentSceneSource final : public SceneSource {
 public:
-    ContentSceneSource(std::string dir, std::vector<std::string> scenes)
-        : dir_(std::move(dir)), scenes_(std::move(scenes)) {}
+    ContentSceneSource(std::string dir, std::vector<std::string> scenes, bool threads)
+        : dir_(std::move(dir)), scenes_(std::move(scenes)), threads_(threads) {}
 
     int indexOf(const std::string& name) const override {
         for (size_t i = 0; i < scenes_.size(); ++i)
@@ -46,7 +46,8 @@ public:
         std::string path = fileOf(name), shown = "scenes/" + name + ".json";
         auto progress = p.progress;
         auto error = p.error;
-        p.json = std::async(std::launch::async, [path, shown, progress, error]() -> std::optional<Json> {
+        p.json = std::async(threads_ ? std::launch::async : std::launch::deferred,
+                            [path, shown, progress, error]() -> std::optional<Json> {
                      progress->store(0.3f);
                      std::string err;
                      auto j = content::readJsonFile(path, shown, err);
@@ -54,6 +55,7 @@ public:
                      progress->store(1.0f);
                      return j;
                  }).share();
+        if (!threads_) p.json.wait();  // runs the deferred read here
         prepared_[name] = std::move(p);
     }
 
@@ -116,6 +118,7 @@ private:
 
     std::string dir_;
     std::vector<std::string> scenes_;
+    bool threads_ = true;
     mutable std::mutex mutex_;
     std::unordered_map<std::string, Prepared> prepared_;
 };
@@ -131,7 +134,7 @@ struct SceneRootAccess {
 };
 void ContentSceneSource::attachRoot(Scene& scene, Object* r) { SceneRootAccess::add(scene, r); }
 
-bool installContent(Engine& engine, const std::string& dir) {
+bool installContent(Engine& engine, const std::string& dir, bool backgroundThreads) {
     setAssetsDir(dir);
     std::string err;
     auto j = content::readJsonFile(dir + "/scenes/build.json", "scenes/build.json", err);
@@ -151,7 +154,7 @@ bool installContent(Engine& engine, const std::string& dir) {
         }
         names.push_back(n.get<std::string>());
     }
-    engine.setSceneSource(std::make_unique<ContentSceneSource>(dir, std::move(names)));
+    engine.setSceneSource(std::make_unique<ContentSceneSource>(dir, std::move(names), backgroundThreads));
     return true;
 }
 

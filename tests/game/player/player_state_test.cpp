@@ -96,6 +96,25 @@ TEST_F(PlayerState, PauseFreezesTimeAndSlowMotionEasesTheTimeScale) {
     EXPECT_FLOAT_EQ(engine.time().timeScale, 1.0f);
 }
 
+TEST_F(PlayerState, StarvingHurtsOnItsOwnClockUntilFed) {
+    fps->usePlayerHunger = true;
+    fps->hungerInterval = 0.1f;
+    fps->hungerPoints = 95;
+    const float t = static_cast<float>(engine.time().time);
+    fps->lastHungerTime = fps->lastStarveTime = t;
+    seconds(0.75);  // five hunger points (one a little over every 0.1 s): full
+    EXPECT_FLOAT_EQ(fps->hungerPoints, fps->maxHungerPoints);
+    EXPECT_FLOAT_EQ(fps->hitPoints, 100.0f);
+    seconds(2.35);  // the first starvation tick 3 s after the last
+    EXPECT_FLOAT_EQ(fps->hitPoints, 95.0f);
+    seconds(3.0);
+    EXPECT_FLOAT_EQ(fps->hitPoints, 90.0f);
+    fps->UpdateHunger(-50);  // a meal
+    seconds(3.0);
+    EXPECT_FLOAT_EQ(fps->hitPoints, 90.0f);
+    EXPECT_LT(fps->hungerPoints, fps->maxHungerPoints);
+}
+
 TEST_F(PlayerState, InvulnerableKeepsItsHitPoints) {
     fps->invulnerable = true;
     fps->ApplyDamage(150);
