@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/net/net.h"
 #include "engine/ui/script_runner.h"
+#include "engine/ui/touch_pad.h"
 #include "engine/ui/ui_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderer.h"
@@ -33,6 +34,29 @@ struct Services::Impl {
     Engine* engine = nullptr;
     Renderer* renderer = nullptr;
     Input* input = nullptr;
+    bool captured = false;
+
+    // Desktop mouse look: a click on the look area (or on no widget) while a scene has a look
+    // pad captures the cursor, so motion turns the view and the buttons fire through their keys.
+    // The back key, lost focus or a scene without a look pad gives the cursor back.
+    void setCaptured(Engine& e, bool on) {
+        if (captured == on) return;
+        captured = on;
+        SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+        if (UiSystem* ui = UiSystem::of(e)) ui->setCursorCaptured(on);
+        if (input) input->mouseAsTouch = !on;
+    }
+    static bool lookPadShown(Engine& e) {
+        for (TouchPad* p : e.findAllOfType<TouchPad>())
+            if (p->isActiveAndEnabled() && p->mouseLook) return true;
+        return false;
+    }
+    void onMouseDown(Engine& e, Vec2 at) {
+        if (captured || !lookPadShown(e)) return;
+        UiSystem* ui = UiSystem::of(e);
+        Object* top = ui ? ui->topObjectAt(at) : nullptr;
+        if (!top || top->getComponent<TouchPad>()) setCaptured(e, true);
+    }
 };
 
 Services::Services() : impl_(std::make_unique<Impl>()) {}
@@ -71,7 +95,7 @@ bool Services::install(Engine& engine, const AppOptions& options) {
 bool Services::pump(Engine& engine) {
     Window* w = impl_->renderer ? impl_->renderer->window() : nullptr;
     if (!w) return true;
-    return w->pump([&](const void* ev) {
+    const bool open = w->pump([&](const void* ev) {
         const auto& e = *static_cast<const SDL_Event*>(ev);
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && impl_->input)
             impl_->input->setWindowSize(e.window.data1, e.window.data2);
@@ -83,8 +107,15 @@ bool Services::pump(Engine& engine) {
         } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
             engine.setFocus(false);
         }
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) impl_->setCaptured(engine, false);
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) impl_->setCaptured(engine, false);
         if (impl_->input) impl_->input->handleSdlEvent(e);
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+            impl_->onMouseDown(engine, {float(e.button.x), float(e.button.y)});
     });
+    if (!open) return false;
+    if (impl_->captured && !Impl::lookPadShown(engine)) impl_->setCaptured(engine, false);
+    return true;
 }
 
 void Services::present(Engine&) {}

@@ -66,8 +66,10 @@ void CameraKick::lateUpdate() {
     // 4-5.
     returnSpeed = t - startTime_ < 1.0f ? 32.0f : 4.0f;
     const bool sprinting = walker && walker->sprintActive;
-    if (float* roll = rig::field<float>(iron, sprinting ? "sprintStrafeRoll" : "walkStrafeRoll")) strafeRollAmt = *roll;
-    else strafeRollAmt = sprinting ? 2.0f : 1.0f;
+    if (float* roll = rig::field<float>(iron, sprinting ? "sprintStrafeRoll" : "walkStrafeRoll"))
+        strafeRollAmt = *roll;
+    else
+        strafeRollAmt = sprinting ? 2.0f : 1.0f;
 
     // 6-7. Ease the tilt back, then add bob, clip kicks and the lean and strafe roll.
     cam.setLocalRotation(slerp(cam.localRotation(), identityQuat(), dt * returnSpeed));

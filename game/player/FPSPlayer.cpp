@@ -118,8 +118,10 @@ void FPSPlayer::start() {
         mainCamTransform = FPSWalkerComponent->CameraObj->child(0);
     if (Component* iron = rig::component(&o, "Ironsights")) IronsightsComponent.setHandle(iron->handle());
     if (weaponObj) {
-        if (Component* pw = rig::component(weaponObj.get(), "PlayerWeapons")) PlayerWeaponsComponent.setHandle(pw->handle());
-        if (Component* we = rig::component(weaponObj.get(), "WeaponEffects")) WeaponEffectsComponent.setHandle(we->handle());
+        if (Component* pw = rig::component(weaponObj.get(), "PlayerWeapons"))
+            PlayerWeaponsComponent.setHandle(pw->handle());
+        if (Component* we = rig::component(weaponObj.get(), "WeaponEffects"))
+            WeaponEffectsComponent.setHandle(we->handle());
     }
     WorldRecenterComponent = o.getComponent<WorldRecenter>();
     if (mainCamTransform && mainCamTransform->parent())
@@ -128,7 +130,8 @@ void FPSPlayer::start() {
     e.time().timeScale = 1.0f;
     if (PhysicsWorld* w = PhysicsWorld::of(e)) {
         // Bodies of the player, its ragdoll parts and its tools never push each other.
-        const int pairs[][2] = {{11, 12}, {12, 12}, {11, 9}, {9, 13}, {8, 2}, {8, 13}, {8, 12}, {8, 11}, {8, 10}, {8, 9}};
+        const int pairs[][2] = {{11, 12}, {12, 12}, {11, 9}, {9, 13}, {8, 2},
+                                {8, 13},  {8, 12},  {8, 11}, {8, 10}, {8, 9}};
         for (auto& p : pairs) w->ignoreLayerCollision(p[0], p[1]);
     }
     painTexture = std::make_shared<FlashTexture>();
@@ -142,12 +145,14 @@ void FPSPlayer::start() {
     if (usePlayerHunger) {
         hungerGuiObjInstance = spawnHud(hungerGuiObj, Vec3(0));
         if (hungerGuiObjInstance)
-            for (HungerText* t : hungerGuiObjInstance->getComponentsInChildren<HungerText>(true)) t->hungerGui = hungerPoints;
+            for (HungerText* t : hungerGuiObjInstance->getComponentsInChildren<HungerText>(true))
+                t->hungerGui = hungerPoints;
     }
     if (usePlayerThirst) {
         thirstGuiObjInstance = spawnHud(thirstGuiObj, Vec3(0));
         if (thirstGuiObjInstance)
-            for (ThirstText* t : thirstGuiObjInstance->getComponentsInChildren<ThirstText>(true)) t->thirstGui = thirstPoints;
+            for (ThirstText* t : thirstGuiObjInstance->getComponentsInChildren<ThirstText>(true))
+                t->thirstGui = thirstPoints;
     }
 }
 
@@ -253,8 +258,10 @@ void FPSPlayer::Die() {
     ++deaths_;
     Object* gm = engine().find("GameManager");
     GameLogic* logic = gm ? gm->getComponent<GameLogic>() : nullptr;
-    if (logic) startRoutine(logic->LoseGame());
-    else log::warn("FPSPlayer: the player died but no GameLogic on \"GameManager\" was found to end the mission");
+    if (logic)
+        startRoutine(logic->LoseGame());
+    else
+        log::warn("FPSPlayer: the player died but no GameLogic on \"GameManager\" was found to end the mission");
 }
 
 // ------------------------------------------------------------------ frame step
@@ -380,8 +387,8 @@ void FPSPlayer::useRay() {
     if (flag(ironsights(), "reloading") || flag(weaponComponent(), "lastReload") ||
         flag(componentOf(PlayerWeaponsComponent.handle()), "switching"))
         return;
-    if (walker && (walker->holdingObject || (walker->canRun && walker->inputY != 0) ||
-                   now() <= walker->sprintStopTime + 0.4f))
+    if (walker &&
+        (walker->holdingObject || (walker->canRun && walker->inputY != 0) || now() <= walker->sprintStopTime + 0.4f))
         return;
     PhysicsWorld* physics = PhysicsWorld::of(engine());
     if (!physics || !mainCamTransform) return;

@@ -112,9 +112,7 @@ float FPSRigidBodyWalker::viewPitch() const {
 float FPSRigidBodyWalker::playerHitPoints() const {
     return FPSPlayerComponent ? FPSPlayerComponent->hitPoints : 100.0f;
 }
-bool FPSRigidBodyWalker::playerRestarting() const {
-    return FPSPlayerComponent && FPSPlayerComponent->restarting;
-}
+bool FPSRigidBodyWalker::playerRestarting() const { return FPSPlayerComponent && FPSPlayerComponent->restarting; }
 bool FPSRigidBodyWalker::playerZoomed() const { return FPSPlayerComponent && FPSPlayerComponent->zoomed; }
 void FPSRigidBodyWalker::setPlayerZoomed(bool z) {
     if (FPSPlayerComponent) FPSPlayerComponent->zoomed = z;
@@ -143,10 +141,14 @@ void FPSRigidBodyWalker::pickLandingSound(const std::string& tag) {
     if (!FootstepsComponent) return;
     Footsteps& f = *FootstepsComponent;
     const AudioClipRef* clip = &f.dirtLand;
-    if (tag == "Water") clip = &f.waterLand;
-    else if (tag == "Wood") clip = &f.woodLand;
-    else if (tag == "Metal") clip = &f.metalLand;
-    else if (tag == "Stone") clip = &f.stoneLand;
+    if (tag == "Water")
+        clip = &f.waterLand;
+    else if (tag == "Wood")
+        clip = &f.woodLand;
+    else if (tag == "Metal")
+        clip = &f.metalLand;
+    else if (tag == "Stone")
+        clip = &f.stoneLand;
     if (*clip) landfx = *clip;
 }
 
@@ -198,9 +200,15 @@ void FPSRigidBodyWalker::start() {
     jumpSpeed = jumpSpeed / (1.0f - playerHeightMod / h);
     lowpos = height();
     switch (sprintMode) {
-    case hold: sprintDelay = 0.0f; break;
-    case toggle: sprintDelay = 999.0f; break;
-    default: sprintDelay = 0.4f; break;
+        case hold:
+            sprintDelay = 0.0f;
+            break;
+        case toggle:
+            sprintDelay = 999.0f;
+            break;
+        default:
+            sprintDelay = 0.4f;
+            break;
     }
     levelLoadTime_ = now();
 }
@@ -281,8 +289,8 @@ void FPSRigidBodyWalker::fixedUpdate() {
     if (playerHitPoints() > 1) inputStep(dt, pitch);
 
     // 4.
-    hideWeapon = (holdingBreath && lowerGunForSwim) || (climbing && lowerGunForClimb) ||
-                 (holdingObject && lowerGunForHold);
+    hideWeapon =
+        (holdingBreath && lowerGunForSwim) || (climbing && lowerGunForClimb) || (holdingObject && lowerGunForHold);
 
     // 5. Airborne bookkeeping, or the grounded steps.
     if (!grounded) {
@@ -319,9 +327,9 @@ void FPSRigidBodyWalker::inputStep(float dt, float pitch) {
     const float moveY = in ? in->moveY : 0.0f;
     const bool proneLocked = prone && pitch > 25.0f;
 
-    std::optional<RaycastHit> hit = physics_->capsuleCast(sweepBase, sweepHeight, radius() * 0.5f,
-                                                          object().forward(), capsuleCastDist,
-                                                          static_cast<LayerMask>(clipMask), QueryTriggers::Ignore);
+    std::optional<RaycastHit> hit =
+        physics_->capsuleCast(sweepBase, sweepHeight, radius() * 0.5f, object().forward(), capsuleCastDist,
+                              static_cast<LayerMask>(clipMask), QueryTriggers::Ignore);
     if (!hit || climbing) {
         if (sprintActive) {
             inputY = 1.0f;
@@ -370,12 +378,16 @@ void FPSRigidBodyWalker::groundedStep(float dt) {
     sprintStep(dt);
 
     if (canRun) {
-        if (speed < sprintSpeed - 0.1f) speed += 12.0f * dt;
-        else if (speed > sprintSpeed + 0.1f) speed -= 12.0f * dt;
+        if (speed < sprintSpeed - 0.1f)
+            speed += 12.0f * dt;
+        else if (speed > sprintSpeed + 0.1f)
+            speed -= 12.0f * dt;
     } else {
         const float base = swimming ? swimSpeed : walkSpeed;
-        if (speed > base + 0.1f) speed -= 16.0f * dt;
-        else if (speed < base - 0.1f) speed += 16.0f * dt;
+        if (speed > base + 0.1f)
+            speed -= 16.0f * dt;
+        else if (speed < base - 0.1f)
+            speed += 16.0f * dt;
     }
 
     easeFactors(dt);
@@ -385,7 +397,8 @@ void FPSRigidBodyWalker::groundedStep(float dt) {
 
 void FPSRigidBodyWalker::easeFactors(float dt) {
     zoomSpeedAmt = easeToward(zoomSpeedAmt, zoomSpeed ? zoomSpeedPercentage : 1.0f, dt);
-    crouchSpeedAmt = easeToward(crouchSpeedAmt, (crouched || midPos < standingCamHeight) ? crouchSpeedPercentage : 1.0f, dt);
+    crouchSpeedAmt =
+        easeToward(crouchSpeedAmt, (crouched || midPos < standingCamHeight) ? crouchSpeedPercentage : 1.0f, dt);
     proneSpeedAmt = easeToward(proneSpeedAmt, (prone && midPos < standingCamHeight) ? proneSpeedPercentage : 1.0f, dt);
     speedAmtY = easeToward(speedAmtY, inputY < 0 ? backwardSpeedPercentage : 1.0f, dt);
     speedAmtX = easeToward(speedAmtX, (inputX != 0 && inputY == 0) ? strafeSpeedPercentage : 1.0f, dt);
@@ -504,8 +517,10 @@ bool FPSRigidBodyWalker::groundProbe(Vec3 pos) {
         physics_->capsuleCast(pos, pos + axis::up * (h / 2.0f - 1.25f * r), r * 0.9f, -axis::up, capsuleCastHeight,
                               static_cast<LayerMask>(clipMask), QueryTriggers::Ignore);
     if (hit) {
-        if (climbing) dirtLandingSound();
-        else if (!inWater && !swimming && hit->object) pickLandingSound(hit->object->tag());
+        if (climbing)
+            dirtLandingSound();
+        else if (!inWater && !swimming && hit->object)
+            pickLandingSound(hit->object->tag());
     } else if (climbing) {
         dirtLandingSound();
     }

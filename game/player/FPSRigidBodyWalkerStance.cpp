@@ -133,8 +133,9 @@ void FPSRigidBodyWalker::leanStep(float dt) {
         leanCheckPos = crouched ? pos : pos + axis::up * r;
         leanCheckPos2 = pos + axis::up * (capsuleHeight() / 2.0f - r);
         const Vec3 side = right ? object().right() : -object().right();
-        const bool blocked = physics_ && physics_->capsuleCast(leanCheckPos, leanCheckPos2, r * 0.8f, side, leanDistance,
-                                                               static_cast<LayerMask>(clipMask), QueryTriggers::Ignore);
+        const bool blocked =
+            physics_ && physics_->capsuleCast(leanCheckPos, leanCheckPos2, r * 0.8f, side, leanDistance,
+                                              static_cast<LayerMask>(clipMask), QueryTriggers::Ignore);
         leanAmt = blocked ? 0.0f : (right ? leanDistance : -leanDistance);
     }
     leanPos = smoothDamp(leanPos, leanAmt, leanVel, 0.1f, dt);

@@ -44,17 +44,24 @@ void Footsteps::FootstepSfx() {
     const std::vector<AudioClipRef>* list = nullptr;
     float vol = 1.0f;
     if (w->prone || w->climbing || w->inWater) {
-        if (w->prone) list = &proneSteps, vol = proneStepVol;
-        else if (w->climbing) list = &climbSounds, vol = climbSoundVol;
-        else list = &waterSounds, vol = waterSoundVol;
+        if (w->prone)
+            list = &proneSteps, vol = proneStepVol;
+        else if (w->climbing)
+            list = &climbSounds, vol = climbSoundVol;
+        else
+            list = &waterSounds, vol = waterSoundVol;
         if (list->empty()) return;
     } else {
         const float now = static_cast<float>(engine().time().time);
         if (!w->grounded || now < w->landStartTime + 0.3f) return;
-        if (materialType == "Wood") list = &woodSteps, vol = woodStepVol;
-        else if (materialType == "Metal") list = &metalSteps, vol = metalStepVol;
-        else if (materialType == "Stone") list = &stoneSteps, vol = stoneStepVol;
-        else list = &dirtSteps, vol = dirtStepVol;
+        if (materialType == "Wood")
+            list = &woodSteps, vol = woodStepVol;
+        else if (materialType == "Metal")
+            list = &metalSteps, vol = metalStepVol;
+        else if (materialType == "Stone")
+            list = &stoneSteps, vol = stoneStepVol;
+        else
+            list = &dirtSteps, vol = dirtStepVol;
     }
     // An empty surface list keeps whatever step sound played last.
     if (!list->empty()) {

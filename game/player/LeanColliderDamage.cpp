@@ -21,8 +21,10 @@ void LeanColliderDamage::findPlayer() {
 
 void LeanColliderDamage::ApplyDamage(float damage) {
     if (!FPSPlayerComponent) findPlayer();  // a hit in the frame the collider appeared
-    if (FPSPlayerComponent) FPSPlayerComponent->ApplyDamage(damage);
-    else log::once("LeanColliderDamage.noplayer", log::Level::Warn, "LeanColliderDamage: no player to pass the hit to");
+    if (FPSPlayerComponent)
+        FPSPlayerComponent->ApplyDamage(damage);
+    else
+        log::once("LeanColliderDamage.noplayer", log::Level::Warn, "LeanColliderDamage: no player to pass the hit to");
 }
 
 }  // namespace sl

@@ -40,8 +40,9 @@ void SmoothMouseLook::start() {
         currentRotation = spawnRotation[static_cast<size_t>(level - 1)];
     } else {
         // Keep the rig's own heading rather than facing an arbitrary way.
-        log::warnf("SmoothMouseLook on '{}': no spawnRotation entry for level {} ({} entries); keeping the rig's heading",
-                   object().path(), level, spawnRotation.size());
+        log::warnf(
+            "SmoothMouseLook on '{}': no spawnRotation entry for level {} ({} entries); keeping the rig's heading",
+            object().path(), level, spawnRotation.size());
         currentRotation = toEuler(object().localRotation()).y;
     }
     originalRotation = angleAxis(currentRotation, axis::up);
@@ -72,8 +73,8 @@ void SmoothMouseLook::update() {
     inputY = rotationY + recoilY;
 
     // Pitch turns about the left axis so that a positive angle looks up.
-    const Quat target = originalRotation * angleAxis(rotationX + recoilX, axis::up) *
-                        angleAxis(rotationY + recoilY, -axis::right);
+    const Quat target =
+        originalRotation * angleAxis(rotationX + recoilX, axis::up) * angleAxis(rotationY + recoilY, -axis::right);
     const float factor = smoothSpeed * dt * 60.0f / time.timeScale;
     Object& o = object();
     const Quat q = factor >= 1.0f ? target : slerp(o.rotation(), target, factor);

@@ -24,7 +24,8 @@ void VerticalBob::start() {
     if (playerObj) {
         FPSWalkerComponent = playerObj->getComponent<FPSRigidBodyWalker>();
         FootstepsComponent = playerObj->getComponent<Footsteps>();
-        if (Component* iron = rig::component(playerObj.get(), "Ironsights")) IronsightsComponent.setHandle(iron->handle());
+        if (Component* iron = rig::component(playerObj.get(), "Ironsights"))
+            IronsightsComponent.setHandle(iron->handle());
     }
     if (!CameraKickComponent) CameraKickComponent = object().getComponent<CameraKick>();
 }
@@ -67,8 +68,10 @@ void VerticalBob::update() {
     if (waveslice == 0) {
         const bool* idleBob = rig::field<bool>(iron, "cameraIdleBob");
         const bool* swimBob = rig::field<bool>(iron, "cameraSwimBob");
-        if (!w->swimming && (!idleBob || *idleBob)) idleYBob = std::sin(t * 1.25f) * 0.015f;
-        else if (w->swimming && (!swimBob || *swimBob)) idleYBob = std::sin(t * 1.65f) * 0.08f;
+        if (!w->swimming && (!idleBob || *idleBob))
+            idleYBob = std::sin(t * 1.25f) * 0.015f;
+        else if (w->swimming && (!swimBob || *swimBob))
+            idleYBob = std::sin(t * 1.65f) * 0.08f;
         totalAxes = 0;
         translateChange = 0;
         dampTo = midpoint + idleYBob;

@@ -108,10 +108,12 @@ TEST_F(Movement, JumpReachesItsHeightAndIsHeldBackRightAfterALanding) {
     ASSERT_TRUE(walker->jumping);
     EXPECT_NEAR(body->velocity().y, takeOff, 1e-3f);
     float peak = restY;
-    ASSERT_TRUE(until([&] {
-        peak = std::max(peak, player->position().y);
-        return !walker->jumping;
-    }, 3.0));
+    ASSERT_TRUE(until(
+        [&] {
+            peak = std::max(peak, player->position().y);
+            return !walker->jumping;
+        },
+        3.0));
     // The body rises against the engine's gravity plus the walker's own, integrated in fixed
     // steps (which shave about half a step of rise off the continuous peak).
     const float g = -physics.gravity().y + static_cast<float>(walker->gravity);
@@ -215,8 +217,10 @@ TEST_F(Movement, ProneLookingUpFreezesMovement) {
         const float d = travelled(*this, 1.0);
         input->moveY = input->moveX = 0;
         seconds(0.5);
-        if (c.moves) EXPECT_GT(d, 0.2f);  // prone and crouch factors leave about 0.6 per second
-        else EXPECT_LT(d, 0.02f);
+        if (c.moves)
+            EXPECT_GT(d, 0.2f);  // prone and crouch factors leave about 0.6 per second
+        else
+            EXPECT_LT(d, 0.02f);
     }
 }
 

@@ -73,8 +73,8 @@ TEST_F(RigWalkthrough, TheTemplateBuildsACompleteRig) {
 
 TEST_F(RigWalkthrough, WalksToTheMarkJumpsOntoTheBoxAndCrouchesUnderTheBeam) {
     floor(0, {0, 0, 0}, {20, 1, 60});
-    box("Crate", {0, 0.4f, 10.0f}, {4, 0.8f, 4});           // top 0.8, z from 8 to 12
-    box("Beam", {0, 2.0f, 16.0f}, {6, 0.8f, 2});            // underside 1.6, z from 15 to 17
+    box("Crate", {0, 0.4f, 10.0f}, {4, 0.8f, 4});  // top 0.8, z from 8 to 12
+    box("Beam", {0, 2.0f, 16.0f}, {6, 0.8f, 2});   // underside 1.6, z from 15 to 17
     const Vec3 mark{0, 0, 3.0f};
     ASSERT_TRUE(spawnRig({0, 0, 0}));
     settle();
