@@ -469,9 +469,18 @@ void Engine::onSceneLoaded(Component& owner, SceneLoaded cb) {
 }
 
 void Engine::unloadScene(Scene& s) {
-    auto roots = s.roots_;
-    for (Object* r : roots) teardown(r);
-    for (Object* r : roots) graveyard_.push_back(r);
+    // A component may move an object out of a dying subtree while it is disabled (a rider
+    // stepping off its lift); it lands among the roots and goes in the next round. The cap only
+    // guards against content that spawns in its own onDestroy forever.
+    for (int round = 0; round < 64 && !s.roots_.empty(); ++round) {
+        auto roots = s.roots_;
+        for (Object* r : roots) {
+            teardown(r);
+            graveyard_.push_back(r);
+        }
+        std::erase_if(s.roots_, [](Object* o) { return o->destroyed_; });
+    }
+    for (Object* r : s.roots_) r->scene_ = nullptr;
     s.roots_.clear();
 }
 

@@ -34,7 +34,12 @@ struct Filter {
             if (p->kind == CollisionProxy::Trigger && !triggers) return false;
             return (mask & layerBit(p->layer)) != 0;
         }
-        return o->getUserIndex() == kTagBody;
+        if (o->getUserIndex() != kTagBody) return false;
+        // A body with one collider of its own has that collider's layer: masking it here spares
+        // the narrow phase (a probe that starts inside the player's own capsule is costly).
+        auto* s = static_cast<const BodyState*>(o->getUserPointer());
+        if (s && s->direct) return (mask & layerBit(s->layer)) != 0;
+        return true;
     }
 };
 

@@ -34,6 +34,18 @@ public:
     void HitBy(float amount) { hits += static_cast<int>(amount); }
 };
 
+// Steps off its parent when switched off, as a rider leaves a lift.
+class StepOff : public Component {
+    SL_COMPONENT(StepOff)
+public:
+    static int alive;
+    static void describe(Describe<StepOff>&) {}
+    void awake() override { ++alive; }
+    void onDisable() override { object().setParent(nullptr); }
+    void onDestroy() override { --alive; }
+};
+int StepOff::alive = 0;
+
 class Idle : public Component {
     SL_COMPONENT(Idle)
 public:
@@ -117,6 +129,18 @@ TEST_F(CoreTest, DestroyingAParentTakesItsChildrenAndFreesThem) {
     EXPECT_FALSE(cref);
     EXPECT_EQ(engine.objectCount(), before);
     EXPECT_NE(std::find(g_events.begin(), g_events.end(), "child.destroy"), g_events.end());
+}
+
+TEST_F(CoreTest, AnObjectThatLeavesADyingSubtreeGoesWithTheScene) {
+    {
+        Engine e;
+        Object* lift = e.createObject("Lift");
+        Object* rider = e.createObject("Rider");
+        rider->setParent(lift);
+        rider->addComponent<StepOff>();
+        EXPECT_EQ(StepOff::alive, 1);
+    }  // the engine goes with its scene; the rider must not outlive it
+    EXPECT_EQ(StepOff::alive, 0);
 }
 
 TEST_F(CoreTest, MessagesReachAnsweringComponentsAndUnknownNamesAreIgnored) {
