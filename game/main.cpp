@@ -4,6 +4,7 @@
 #include "engine/store/store.h"
 #include "game/frontend/register_startup.h"
 #include "game/mission/GameLogic.h"
+#include "game/player/Autopilot.h"
 #include "game/register_game.h"
 
 #include <CLI/CLI.hpp>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     hooks.registerComponents = [] { sl::registerGameComponents(); };
     hooks.beforeFirstScene = [](sl::Engine& engine, const sl::AppOptions& opt) {
         sl::installStartupServices(engine, opt.ads, opt.headless);
+        if (opt.autoplay) sl::Autopilot::install(engine);
         if (opt.level > 0) {
             // A shortcut for testing and for players who want straight in.
             sl::store().setInt("levelSelected", opt.level);
