@@ -9,36 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
-// gcc cannot see that the replaced new and delete below are a malloc/free pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// AddressSanitizer brings its own allocator; counting through it trips its new/free checks.
-#ifndef __SANITIZE_ADDRESS__
-void* operator new(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
+#include "tests/support/counting_allocator.h"
 
 namespace sl {
 namespace {
 
 TEST(AnimAllocation, SteadyStateFrameAllocatesNothing) {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
-#endif
+    if (!test::kCountsAllocations) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
     Engine engine;
     for (int i = 0; i < 20; ++i) {
         Object* o = engine.createObject("Soldier");
@@ -60,11 +38,9 @@ TEST(AnimAllocation, SteadyStateFrameAllocatesNothing) {
         p->play("shoot");
     }
     engine.runFrames(5, 1.0 / 60.0);
-    g_allocations = 0;
-    g_counting = true;
+    test::AllocationCount count;
     engine.runFrames(120, 1.0 / 60.0);
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(count.value(), 0);
 }
 
 }  // namespace

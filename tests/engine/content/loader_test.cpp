@@ -73,7 +73,9 @@ protected:
         std::ofstream(dir / rel) << text;
     }
     bool load(const std::string& scene) {
-        if (!engine.sceneSource()) EXPECT_TRUE(installContent(engine, dir.string()));
+        if (!engine.sceneSource()) {
+            EXPECT_TRUE(installContent(engine, dir.string()));
+        }
         return engine.switchSceneNow(scene);
     }
     std::filesystem::path dir;

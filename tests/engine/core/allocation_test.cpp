@@ -5,22 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/counting_allocator.h"
 
 namespace sl {
 namespace {
@@ -44,6 +29,7 @@ public:
 };
 
 TEST(AllocationTest, SteadyStateFramesAllocateNothing) {
+    if (!test::kCountsAllocations) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
     Engine e;
     for (int i = 0; i < 200; ++i) {
         auto* b = e.createObject("b")->addComponent<Busy>();
@@ -52,11 +38,9 @@ TEST(AllocationTest, SteadyStateFramesAllocateNothing) {
         b->startRoutine(b->everyStep());
     }
     e.runFrames(30, 1.0 / 60);  // queues and lists reach their working size
-    g_allocations = 0;
-    g_counting = true;
+    test::AllocationCount count;
     e.runFrames(120, 1.0 / 60);
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(count.value(), 0);
 }
 
 }  // namespace
