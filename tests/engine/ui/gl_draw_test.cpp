@@ -9,15 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The GL driver keeps allocations past its unloading that cannot be suppressed by name.
-#define SL_GL_LEAKS_IGNORED_BEGIN() __lsan_disable()
-#define SL_GL_LEAKS_IGNORED_END() __lsan_enable()
-#else
-#define SL_GL_LEAKS_IGNORED_BEGIN() ((void)0)
-#define SL_GL_LEAKS_IGNORED_END() ((void)0)
-#endif
+#include "tests/support/gl_leaks.h"
 
 namespace sl::test {
 namespace {

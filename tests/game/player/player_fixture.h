@@ -3,6 +3,7 @@
 // drive the input fields directly (the input component itself is switched off) and step frames.
 #pragma once
 
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
@@ -125,6 +126,23 @@ struct PlayerWorld : ::testing::Test {
         frames(held);
         input->*button = false;
         frames(1);
+    }
+};
+
+// A player world whose sounds are recorded by the silent backend, for tests that listen.
+struct ListeningPlayerWorld : PlayerWorld {
+    SilentAudioBackend* sounds = nullptr;
+    void SetUp() override {
+        PlayerWorld::SetUp();
+        sounds = Audio::of(engine).silent();
+    }
+    static AudioClipRef clip(const char* name) {
+        return AudioClip::fromSamples(name, 1, 8000, std::vector<int16_t>(80));
+    }
+    size_t played(const std::string& name) const {
+        size_t n = 0;
+        for (const auto& r : sounds->starts()) n += r.clip == name;
+        return n;
     }
 };
 

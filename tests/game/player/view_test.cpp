@@ -8,21 +8,7 @@
 namespace sl::test {
 namespace {
 
-struct View : PlayerWorld {
-    SilentAudioBackend* sounds = nullptr;
-    void SetUp() override {
-        PlayerWorld::SetUp();
-        sounds = Audio::of(engine).silent();
-    }
-    static AudioClipRef clip(const char* name) {
-        return AudioClip::fromSamples(name, 1, 8000, std::vector<int16_t>(80));
-    }
-    size_t played(const std::string& name) const {
-        size_t n = 0;
-        for (const auto& r : sounds->starts()) n += r.clip == name;
-        return n;
-    }
-};
+struct View : ListeningPlayerWorld {};
 
 TEST_F(View, EachLevelStartsFacingItsOwnHeading) {
     store.setInt("levelSelected", 3);
