@@ -1,0 +1,58 @@
+// A whole mission frame: the shipped "MainGame" scene with every service a headless run has
+// (physics, input, audio, animation, interface on the null renderer) and the autopilot walking.
+#include "engine/ads/ads.h"
+#include "engine/anim/anim_system.h"
+#include "engine/app/services.h"
+#include "engine/audio/audio.h"
+#include "engine/content/content.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/renderer.h"
+#include "engine/store/store.h"
+#include "engine/ui/ui_system.h"
+#include "game/player/Autopilot.h"
+#include "game/register_game.h"
+
+#include <benchmark/benchmark.h>
+
+namespace sl {
+namespace {
+
+void BM_MissionFrame(benchmark::State& state) {
+    log::setLevel(log::Level::Warn);
+    registerEngineComponents();
+    registerGameComponents();
+    Store store;
+    setStore(&store);
+    store.setInt("levelSelected", 1);
+    store.setInt("settingsDone8", 2000);        // a profile past its first run
+    store.setFloat("Level1Time", 100000.0f);  // the countdown never ends the run
+    {
+        Engine engine;
+        ads::setAdsMode("none");
+        installContent(engine, SL_ASSETS_DIR, false);
+        ads::installAds(engine, true);
+        installPhysics(engine);
+        installInput(engine, std::string(SL_ASSETS_DIR) + "/config/bindings.json");
+        installRenderer(engine, true);
+        installAudio(engine, true);
+        installAnim(engine);
+        installUi(engine);
+        Autopilot::install(engine);
+        if (!engine.switchSceneNow("MainGame")) {
+            state.SkipWithError("MainGame did not load");
+            return;
+        }
+        engine.runFrames(120, 1.0 / 60);
+        for (auto _ : state) engine.frame(1.0 / 60);
+        state.counters["objects"] = static_cast<double>(engine.objectCount());
+        if (engine.activeScene().name() != "MainGame") state.SkipWithError("the mission ended during the run");
+    }
+    setStore(nullptr);
+    log::setLevel(log::Level::Info);
+}
+BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace sl
