@@ -65,6 +65,7 @@ void FPSPlayerController::describe(Describe<FPSPlayerController>& d) {
         .field("changeWeapon", &FPSPlayerController::changeWeapon)
         .field("actionPress", &FPSPlayerController::actionPress)
         .field("sprintHold", &FPSPlayerController::sprintHold)
+        .field("crouchHold", &FPSPlayerController::crouchHold)
         .field("HolsterPress", &FPSPlayerController::HolsterPress)
         .field("firsttime", &FPSPlayerController::firsttime);
     d.op("OnPointerDownShootButton", &FPSPlayerController::OnPointerDownShootButton)
@@ -73,6 +74,8 @@ void FPSPlayerController::describe(Describe<FPSPlayerController>& d) {
         .op("OnPointerUpJumpButton", &FPSPlayerController::OnPointerUpJumpButton)
         .op("OnPointerDownSprintButton", &FPSPlayerController::OnPointerDownSprintButton)
         .op("OnPointerUpSprintButton", &FPSPlayerController::OnPointerUpSprintButton)
+        .op("OnPointerDownCrouchButton", &FPSPlayerController::OnPointerDownCrouchButton)
+        .op("OnPointerUpCrouchButton", &FPSPlayerController::OnPointerUpCrouchButton)
         .op("OnPointerDownActionButton", &FPSPlayerController::OnPointerDownActionButton)
         .op("OnPointerUpActionButton", &FPSPlayerController::OnPointerUpActionButton)
         .op("OnPointerDownHolsterButton", &FPSPlayerController::OnPointerDownHolsterButton)

@@ -34,6 +34,8 @@ public:
     bool changeWeapon = false;
     bool actionPress = false;
     bool sprintHold = false;
+    // Held while the HUD's crouch button is down: phones have no crouch key.
+    bool crouchHold = false;
     bool HolsterPress = false;
     // The scene's FPSPlayer, found at creation (empty when the rig has none).
     Ref<Component> FpsPlayerScript;
@@ -50,6 +52,8 @@ public:
     void OnPointerUpJumpButton() { jumpHold = false; }
     void OnPointerDownSprintButton() { sprintHold = true; }
     void OnPointerUpSprintButton() { sprintHold = false; }
+    void OnPointerDownCrouchButton() { crouchHold = true; }
+    void OnPointerUpCrouchButton() { crouchHold = false; }
     void OnPointerDownActionButton() { actionPress = true; }
     void OnPointerUpActionButton() { actionPress = false; }
     void OnPointerDownHolsterButton();

@@ -126,7 +126,7 @@ void InputControl::readInput() {
         jumpHold = pc->jumpHold;
         jumpPress = pc->jumpPress;
     }
-    crouchHold = held("Crouch");
+    crouchHold = held("Crouch") || (pc && pc->crouchHold);
     proneHold = held("Prone");
     if (pc) sprintHold = pc->sprintHold;
     leanLeftHold = held("Lean Left");

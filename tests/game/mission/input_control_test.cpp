@@ -49,17 +49,20 @@ TEST_F(InputControlTest, TouchValuesAreCopiedFromTheControllerEachFrame) {
     controller->jumpHold = true;
     controller->reloadPress = true;
     controller->sprintHold = true;
+    controller->OnPointerDownCrouchButton();
     frames(1);
     EXPECT_EQ(input->moveX, -0.5f);
     EXPECT_EQ(input->moveY, 0.75f);
     EXPECT_NEAR(input->lookX, 10 * kDt * 4, 1e-4);  // about 0.667 for a 10-pixel drag
     EXPECT_NEAR(input->lookY, -3 * kDt * 4, 1e-4);
     EXPECT_TRUE(input->fireHold && input->useHold && input->selectNextPress && input->jumpHold);
-    EXPECT_TRUE(input->reloadPress && input->sprintHold);
+    EXPECT_TRUE(input->reloadPress && input->sprintHold && input->crouchHold);
     controller->xLook = controller->yLook = 0;  // finger off the pad
     controller->fireHold = false;
+    controller->OnPointerUpCrouchButton();
     frames(1);
     EXPECT_EQ(input->lookX, 0.0f);
+    EXPECT_FALSE(input->crouchHold);
     EXPECT_EQ(input->lookY, 0.0f);
     EXPECT_FALSE(input->fireHold);
 }
