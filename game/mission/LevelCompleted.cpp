@@ -1,14 +1,11 @@
 #include "game/mission/LevelCompleted.h"
 
-#include "engine/ads/ad_network.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/store/store.h"
 #include "game/frontend/Initiate.h"
 #include "game/frontend/PopUpManager.h"
 #include "game/monetization/AdsInappManager.h"
-
-#include <memory>
 
 namespace sl {
 
@@ -95,54 +92,15 @@ void LevelCompleted::offerBonusVideo(Component& screen, void (*grant)(Component&
         log::info("bonus: no rewarded video available");
         return;
     }
-    screen.startRoutine(watchThenGrant(screen, grant));
-}
-
-// The ad manager reports no end of a video. On the primary network the shown ad's own events
-// tell (reward earned, then closed); on the second network the reward re-opens the manager's
-// app-open gate 3 s later. A video that never ends, or is skipped, grants nothing. (The gate can
-// also re-open for an interstitial closed less than 3 s before the tap; that rare case grants a
-// skipped second-network video.)
-Routine LevelCompleted::watchThenGrant(Component& screen, void (*grant)(Component&)) {
-    Ref<AdsInappManager> ads(adManager());
-    if (!ads) co_return;
-    struct Outcome {
-        bool earned = false, closed = false;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    const bool primary = ads->isAdmobRewardedAdAvailable();
-    if (primary) {
-        ads::AdEvents& ev = ads->rewardedAd->events;
-        ev.earnedReward = [outcome, inner = ev.earnedReward](const ads::Reward& r) {
-            outcome->earned = true;
-            if (inner) inner(r);
-        };
-        // The manager replaces the ad inside its own close handler: nothing here runs after it.
-        ev.closed = [outcome, inner = ev.closed] {
-            outcome->closed = true;
-            if (inner) inner();
-        };
-    }
-    ads->ShowRewardedAd();
-    Engine& e = screen.engine();
-    const double began = e.time().realTime, beganGame = e.time().time;
-    constexpr double kLongestVideo = 180.0;
-    constexpr double kGate = 3.0;
-    for (;;) {
-        co_await nextFrame();  // frames run on while an ad covers the game
-        if (!ads) co_return;
-        if (primary && outcome->closed) {
-            if (outcome->earned) break;
-            log::info("bonus: the video was closed before its end; nothing granted");
-            co_return;
+    // The player may leave the screen while the video plays; then there is nothing to grant on.
+    Ref<Component> self(&screen);
+    ads->ShowRewardedAd([self, grant](bool rewarded) {
+        if (!rewarded) {
+            log::info("bonus: the video was not watched to the end; nothing granted");
+            return;
         }
-        if (!primary && ads->showAppOpenAd && e.time().time - beganGame >= kGate) break;
-        if (e.time().realTime - began > kLongestVideo) {
-            log::info("bonus: the video never finished; nothing granted");
-            co_return;
-        }
-    }
-    grant(screen);
+        if (self) grant(*self);
+    });
 }
 
 // --------------------------------------------------------------------------- the screen

@@ -45,10 +45,9 @@ public:
     // The popup, the coins and the indicator of a granted bonus.
     static void grantBonus(Ref<Text>& indicator);
     static void addCoins(int va);
-    // Plays the video if one is ready and grants the bonus once it has been watched; explains in
-    // the popup when there is none. The sequence belongs to `screen`.
+    // Plays the video if one is ready and grants the bonus on `screen` once the ad network
+    // reports it watched to the end; explains in the popup when there is none.
     static void offerBonusVideo(Component& screen, void (*grant)(Component&));
-    static Routine watchThenGrant(Component& screen, void (*grant)(Component&));
     static AdsInappManager* adManager();
     static void clickSound();
     static void fadeTo(const std::string& scene);

@@ -94,7 +94,7 @@ void AdsInappManager::describe(Describe<AdsInappManager>& d) {
     d.op("HideBanner", &AdsInappManager::HideBanner);
     d.op("ShowInterstitial", &AdsInappManager::ShowInterstitial);
     d.op("IsRewardedAvailable", &AdsInappManager::IsRewardedAvailable);
-    d.op("ShowRewardedAd", &AdsInappManager::ShowRewardedAd);
+    d.op("ShowRewardedAd", &AdsInappManager::showRewardedFromScene);
     d.op("PrivacyPolicy", &AdsInappManager::PrivacyPolicy);
     d.op("MoreGames", &AdsInappManager::MoreGames);
     d.op("RateUs", &AdsInappManager::RateUs);
@@ -112,7 +112,13 @@ ads::UnitAdNetwork* AdsInappManager::second() const {
 
 void AdsInappManager::awake() { claimSingleInstance(this, instance); }
 
-void AdsInappManager::onDestroy() { releaseSingleInstance(this, instance); }
+void AdsInappManager::onDestroy() {
+    releaseSingleInstance(this, instance);
+    // Nobody is left to report the end of a video: answer every waiting caller now.
+    auto waiting = std::move(pendingRewards_);
+    pendingRewards_.clear();
+    for (PendingReward& p : waiting) p.done(p.earned);
+}
 
 void AdsInappManager::fillUnitsFromSettings() {
     const ads::AdUnits& u = ads::adSettings().units;
@@ -302,14 +308,21 @@ void AdsInappManager::InitializeRewardedAds() {
         log::infof("ads: second network rewarded video failed to load ({}); retry in {} s", error, delay);
         self->callAfter(delay, &AdsInappManager::LoadRewardedAd);
     };
-    ev.displayFailed = [self](const std::string&, const std::string&) {
-        if (self) self->LoadRewardedAd();
+    ev.displayFailed = [self](const std::string&, const std::string& error) {
+        if (!self) return;
+        log::infof("ads: second network rewarded video failed to show: {}", error);
+        self->rewardEnded(RewardSource::Second, true);
+        self->LoadRewardedAd();
     };
     ev.hidden = [self](const std::string&) {
-        if (self) self->LoadRewardedAd();
+        if (!self) return;
+        self->rewardEnded(RewardSource::Second, false);
+        self->LoadRewardedAd();
     };
     ev.receivedReward = [self](const std::string&, const ads::Reward&) {
-        if (self) self->startRoutine(self->PermitAppOpenAdShow());
+        if (!self) return;
+        self->rewardEarned(RewardSource::Second);
+        self->startRoutine(self->PermitAppOpenAdShow());
     };
     ev.displayed = [](const std::string&) {};
     ev.clicked = [](const std::string&) {};
@@ -324,11 +337,19 @@ void AdsInappManager::LoadRewardedAd() {
 
 void AdsInappManager::RequestAdmobRewardedAd() {
     if (!primaryOn_ || !primary()) return;
+    // Replacing an ad that is still on screen drops its close: its show ends here.
+    if (rewardedAd) rewardEnded(RewardSource::Primary, false);
     rewardedAd = primary()->createRewarded(admobRewardedID);
-    rewardedAd->events.earnedReward = [](const ads::Reward&) {};  // callers grant rewards themselves
+    // Callers that want to know grant the reward themselves, from ShowRewardedAd's completion.
+    rewardedAd->events.earnedReward = [this](const ads::Reward&) { rewardEarned(RewardSource::Primary); };
     rewardedAd->events.closed = [this] {
+        rewardEnded(RewardSource::Primary, false);
         rewardedAd.reset();
         RequestAdmobRewardedAd();
+    };
+    rewardedAd->events.failedToShow = [this](const std::string& error) {
+        log::infof("ads: rewarded video failed to show: {}", error);
+        rewardEnded(RewardSource::Primary, true);
     };
     rewardedAd->load();
 }
@@ -341,16 +362,57 @@ bool AdsInappManager::IsRewardedAvailable() {
     return secondOn_ && second() && second()->isRewardedReady(ApplovinRewardedID);
 }
 
-void AdsInappManager::ShowRewardedAd() {
+void AdsInappManager::ShowRewardedAd(RewardDone done) {
     if (isAdmobRewardedAdAvailable()) {
+        awaitReward(RewardSource::Primary, std::move(done));
         rewardedAd->show();
     } else if (secondOn_ && second() && second()->isRewardedReady(ApplovinRewardedID)) {
+        awaitReward(RewardSource::Second, std::move(done));
         second()->showRewarded(ApplovinRewardedID);
     } else {
+        awaitReward(RewardSource::Nothing, std::move(done));
+        rewardEnded(RewardSource::Nothing, true);
         startRoutine(PermitAppOpenAdShow());
         return;
     }
     showAppOpenAd = false;
+}
+
+void AdsInappManager::awaitReward(RewardSource source, RewardDone done) {
+    if (!done) return;
+    pendingRewards_.push_back({nextRewardId_++, source, false, false, false, std::move(done)});
+}
+
+// Each network shows one rewarded video at a time, so its events belong to its oldest open show.
+// A reward that arrives just after the close still counts: the answer has not gone out yet.
+void AdsInappManager::rewardEarned(RewardSource source) {
+    for (PendingReward& p : pendingRewards_)
+        if (p.source == source && !p.failed) {
+            p.earned = true;
+            return;
+        }
+}
+
+void AdsInappManager::rewardEnded(RewardSource source, bool failed) {
+    for (PendingReward& p : pendingRewards_)
+        if (p.source == source && !p.ended) {
+            p.ended = true;
+            p.failed = failed;
+            if (failed) p.earned = false;
+            startRoutine(reportReward(p.id));
+            return;
+        }
+}
+
+Routine AdsInappManager::reportReward(int id) {
+    co_await nextFrame();
+    auto it = std::find_if(pendingRewards_.begin(), pendingRewards_.end(), [id](auto& p) { return p.id == id; });
+    if (it == pendingRewards_.end()) co_return;
+    RewardDone done = std::move(it->done);
+    const bool earned = it->earned;
+    pendingRewards_.erase(it);
+    log::infof("ads: rewarded video ended, {}", earned ? "reward earned" : "no reward");
+    done(earned);
 }
 
 // ---------------------------------------------------------------- banner

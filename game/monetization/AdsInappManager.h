@@ -7,6 +7,8 @@
 #include "engine/core/component.h"
 #include "engine/routine/routine.h"
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,7 +60,10 @@ public:
     void HideBanner();
     void ShowInterstitial();
     bool IsRewardedAvailable();
-    void ShowRewardedAd();
+    // Shows a rewarded video if one is ready. `done`, when given, is called once, between frames:
+    // true when the network reported the reward earned for this show; false when the video was
+    // closed without it, failed to show, nothing was ready, or the manager went away first.
+    void ShowRewardedAd(std::function<void(bool rewarded)> done = {});
     void PrivacyPolicy();
     void MoreGames();
     void RateUs();
@@ -93,6 +98,23 @@ public:
 
 private:
     using Step = void (AdsInappManager::*)();
+    using RewardDone = std::function<void(bool rewarded)>;
+    enum class RewardSource { Nothing, Primary, Second };
+    // One rewarded show whose caller waits to hear how it ended. The answer goes out a frame
+    // after the end, so a caller may show the next video straight from its completion.
+    struct PendingReward {
+        int id = 0;
+        RewardSource source = RewardSource::Nothing;
+        bool earned = false;
+        bool ended = false;
+        bool failed = false;  // never got on screen
+        RewardDone done;
+    };
+    void showRewardedFromScene() { ShowRewardedAd(); }
+    void awaitReward(RewardSource source, RewardDone done);
+    void rewardEarned(RewardSource source);
+    void rewardEnded(RewardSource source, bool failed);
+    Routine reportReward(int id);
     void requestSlot(int k);
     void closeSlot(int k);
     void callAfter(double seconds, Step step);
@@ -103,6 +125,8 @@ private:
 
     bool primaryOn_ = false;
     bool secondOn_ = false;
+    std::deque<PendingReward> pendingRewards_;
+    int nextRewardId_ = 1;
 };
 
 }  // namespace sl

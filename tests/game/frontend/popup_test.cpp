@@ -2,6 +2,8 @@
 // single instance.
 #include "tests/game/frontend/screen_fixture.h"
 
+#include <functional>
+
 namespace sl {
 namespace {
 
@@ -10,21 +12,21 @@ class Popups : public testing::ScreenWorld {};
 TEST_F(Popups, EachDialogShowsItsOwnButtonsAndTexts) {
     struct Case {
         const char* what;
-        void (PopUpManager::*open)();
+        std::function<void(PopUpManager&)> open;
         std::vector<bool> buttons;
         const char* heading;
         const char* message;
     };
     const Case cases[] = {
-        {"message", &PopUpManager::DisplayPopUp, {true, false, false, false, false, false}, "caller's", "caller's"},
-        {"quit", &PopUpManager::displayApplicationQuitPopup, {false, true, true, false, false, false}, "Alert",
+        {"message", [](PopUpManager& p) { p.DisplayPopUp(); }, {true, false, false, false, false, false}, "caller's", "caller's"},
+        {"quit", [](PopUpManager& p) { p.displayApplicationQuitPopup(); }, {false, true, true, false, false, false}, "Alert",
          "Are you sure you want to quit this game?"},
-        {"rating", &PopUpManager::showRatingPopup, {false, false, false, true, true, true}, "RATE THIS GAME",
+        {"rating", [](PopUpManager& p) { p.showRatingPopup(); }, {false, false, false, true, true, true}, "RATE THIS GAME",
          "How do you like this game? Help others by rating it on the AppStore"},
     };
     for (const Case& c : cases) {
         popup->setTexts("caller's", "caller's");
-        (popup->*c.open)();
+        c.open(*popup);
         EXPECT_TRUE(popup->isOpen()) << c.what;
         EXPECT_EQ(popupButtons(), c.buttons) << c.what;
         EXPECT_EQ(heading(), c.heading) << c.what;

@@ -219,6 +219,76 @@ TEST_F(AdsManagerTest, ShowRewardedAdWithNothingReadyReopensTheGateAfterThreeSec
     EXPECT_TRUE(m->showAppOpenAd);
 }
 
+enum class RewardEnd { Watched, Skipped, ReplacedOnScreen, ManagerGone, NothingShown };
+
+struct RewardCase {
+    const char* name;
+    bool primaryFills, secondFills;  // which networks have a video to show
+    RewardEnd end;
+    const char* shown;  // what goes on screen; null: nothing
+    bool rewarded;      // what the caller is told
+};
+
+TEST_F(AdsManagerTest, ShowRewardedAdTellsItsCallerOnceWhetherTheRewardWasEarned) {
+    const RewardCase cases[] = {
+        {"primary watched", true, true, RewardEnd::Watched, "rewarded rew", true},
+        {"primary skipped", true, true, RewardEnd::Skipped, "rewarded rew", false},
+        {"second watched", false, true, RewardEnd::Watched, "second rewarded maxrew", true},
+        {"second skipped", false, true, RewardEnd::Skipped, "second rewarded maxrew", false},
+        // Asking for availability while the video plays replaces the ad and drops its close.
+        {"primary replaced on screen", true, false, RewardEnd::ReplacedOnScreen, "rewarded rew", false},
+        {"manager gone mid-video", false, true, RewardEnd::ManagerGone, "second rewarded maxrew", false},
+        {"nothing ready", false, false, RewardEnd::NothingShown, nullptr, false},
+    };
+    for (const RewardCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        ads::ScriptedAds* f = ads::installScripted(e);
+        if (!c.primaryFills) f->script("rew", std::vector<bool>(20, false));
+        if (!c.secondFills) f->script("maxrew", std::vector<bool>(20, false));
+        auto* m = e.createObject("AdsInAppManager")->addComponent<AdsInappManager>();
+        m->usingRewardedAd = true;
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) e.frame(kDt);
+        };
+        frames(10);
+        m->IsRewardedAvailable();  // the primary video is requested on demand
+        frames(2);
+
+        std::vector<bool> heard;
+        m->ShowRewardedAd([&heard](bool rewarded) { heard.push_back(rewarded); });
+        EXPECT_TRUE(heard.empty()) << "answered from inside the call";
+        EXPECT_EQ(f->shown(), c.shown ? c.shown : "");
+        frames(5);
+        EXPECT_TRUE(heard.empty() || c.end == RewardEnd::NothingShown) << "answered while the video plays";
+        switch (c.end) {
+            case RewardEnd::Watched: f->closeShown(true); break;
+            case RewardEnd::Skipped: f->closeShown(false); break;
+            case RewardEnd::ReplacedOnScreen: m->IsRewardedAvailable(); break;
+            case RewardEnd::ManagerGone: e.destroyImmediate(&m->object()); break;
+            case RewardEnd::NothingShown: break;
+        }
+        frames(80);  // long past every gate and reload
+        EXPECT_EQ(heard, std::vector<bool>{c.rewarded});
+    }
+}
+
+TEST_F(AdsManagerTest, EachRewardedShowGetsItsOwnAnswer) {
+    auto* m = makeManager();
+    run(0.1);
+    m->IsRewardedAvailable();
+    run(0.1);
+    std::vector<bool> heard;
+    m->ShowRewardedAd([&](bool first) { heard.push_back(first); });
+    fake->closeShown(true);
+    run(0.3);
+    ASSERT_TRUE(m->IsRewardedAvailable());
+    m->ShowRewardedAd([&](bool second) { heard.push_back(second); });
+    fake->closeShown(false);
+    run(0.3);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+}
+
 TEST_F(AdsManagerTest, NoAppOpenAdWithinThreeSecondsOfAnInterstitialClosing) {
     auto* m = makeManager();
     run(2.5);
