@@ -93,6 +93,20 @@ void UiSystem::visit(Object* o, const Rect& parent, float scale, Rect clip, cons
     Rect r = parent;
     UiRect* own = o->getComponent<UiRect>();
     if (own && !canvasRoot) r = own->layout().resolve(parent, scale);
+    // The object's local scale shrinks or grows it about its pivot, and everything under it
+    // with it (sizes, offsets and font sizes of the children), so a clip can pop a panel in.
+    if (!canvasRoot) {
+        const Vec3 ls = o->localScale();
+        if (ls.x != 1.0f || ls.y != 1.0f) {
+            const Vec2 piv = own ? own->pivot : Vec2(0.5f);
+            const Vec2 at{r.x + r.w * piv.x, r.y + r.h * piv.y};
+            r.w *= std::max(ls.x, 0.0f);
+            r.h *= std::max(ls.y, 0.0f);
+            r.x = at.x - r.w * piv.x;
+            r.y = at.y - r.h * piv.y;
+            scale *= std::max(std::min(ls.x, ls.y), 0.0f);
+        }
+    }
 
     ScrollView* sv = nullptr;
     if (scrollView) {

@@ -140,6 +140,24 @@ TEST_F(UiLayoutLive, AHudFollowsTheScreenSize) {
     expectRect(bar->screenRect(), {0, 0, 1280, 40}, "bar 1280x720");
 }
 
+TEST_F(UiLayoutLive, AScaledPanelShrinksAboutItsPivotWithEverythingInIt) {
+    build(R"({"name": "Popups", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Panel", "scale": [0.5, 0.5, 1], "components": [
+            {"type": "UiRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "size": [800, 400]}],
+         "children": [{"name": "Button", "components": [
+            {"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+             "size": [200, 100], "offset": [20, -20]}]}]}]})");
+    ui->layout();
+    // Centred 800x400 at half size: 400x200 about the screen centre; the button (bottom left,
+    // 20 in) and its margins shrink with it.
+    expectRect(engine.find("Popups/Panel")->getComponent<UiRect>()->screenRect(), {760, 440, 400, 200}, "panel");
+    expectRect(engine.find("Popups/Panel/Button")->getComponent<UiRect>()->screenRect(), {770, 580, 100, 50},
+               "button");
+    engine.find("Popups/Panel")->setLocalScale({1, 1, 1});
+    ui->layout();
+    expectRect(engine.find("Popups/Panel")->getComponent<UiRect>()->screenRect(), {560, 340, 800, 400}, "panel at rest");
+}
+
 TEST_F(UiLayoutLive, HiddenBranchesAndDisabledCanvasesAreNotLaidOut) {
     Object* root = build(R"({"name": "Menu", "components": [{"type": "Canvas"}], "children": [
         {"name": "Shown", "components": [{"type": "Image"}]},
