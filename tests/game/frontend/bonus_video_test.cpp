@@ -7,6 +7,7 @@
 #include "game/mission/LevelFailed.h"
 #include "game/monetization/AdsInappManager.h"
 #include "tests/game/frontend/screen_fixture.h"
+#include "tests/support/scripted_ad_settings.h"
 
 namespace sl {
 namespace {
@@ -15,18 +16,7 @@ class BonusVideo : public testing::ScreenWorld {
 protected:
     void SetUp() override {
         ScreenWorld::SetUp();
-        ads::AdSettings s;
-        s.units.banner = "ban";
-        s.units.rewarded = "rew";
-        s.units.appOpen = "open";
-        s.units.interstitial[0] = "int1";
-        s.units.interstitial[1] = "int2";
-        s.units.interstitial[2] = "int3";
-        s.units.primaryOk = true;
-        s.units.sdkKey = std::string(86, 'k');
-        s.units.secondInterstitial = "maxint";
-        s.units.secondRewarded = "maxrew";
-        s.units.secondOk = true;
+        ads::AdSettings s = test::scriptedAdSettings();
         s.packageId = "com.strikeline.fps";
         ads::setAdSettings(s);
         fake = ads::installScripted(engine);

@@ -12,6 +12,7 @@
 #include "game/monetization/AdsInappManager.h"
 #include "game/player/FPSPlayerController.h"
 #include "game/player/InputControl.h"
+#include "tests/support/scripted_ad_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -45,21 +46,6 @@ public:
     float prepareProgress(const std::string&) const override { return 1.0f; }
 };
 
-inline ads::AdSettings adSettings() {
-    ads::AdSettings s;
-    s.units.banner = "ban";
-    s.units.rewarded = "rew";
-    s.units.appOpen = "open";
-    s.units.interstitial[0] = "int1";
-    s.units.interstitial[1] = "int2";
-    s.units.interstitial[2] = "int3";
-    s.units.primaryOk = true;
-    s.units.sdkKey = std::string(86, 'k');
-    s.units.secondInterstitial = "maxint";
-    s.units.secondRewarded = "maxrew";
-    s.units.secondOk = true;
-    return s;
-}
 
 class MissionTest : public ::testing::Test {
 protected:
@@ -68,7 +54,7 @@ protected:
     void SetUp() override {
         registerMissionComponents();
         setStore(&store_);
-        ads::setAdSettings(adSettings());
+        ads::setAdSettings(test::scriptedAdSettings());
         fake = ads::installScripted(engine);
         fake->fillByDefault = false;  // no video unless a test asks for one
         engine.setSceneSource(std::make_unique<EmptyScenes>());

@@ -11,6 +11,7 @@
 #include "game/frontend/SoundManager.h"
 #include "game/register_game.h"
 #include "tests/game/mission/mission_fixture.h"
+#include "tests/support/shipped_game.h"
 
 namespace sl::mission_test {
 namespace {
@@ -19,14 +20,7 @@ class MissionSceneTest : public ::testing::Test {
 protected:
     static constexpr double kDt = 1.0 / 60.0;
     void SetUp() override {
-        registerEngineComponents();
-        registerGameComponents();
-        setStore(&store_);
-        ads::setAdsMode("none");
-        ASSERT_TRUE(installContent(engine, SL_ASSETS_DIR));
-        ads::installAds(engine, true);
-        store_.setInt("levelSelected", 1);
-        store_.setFloat("Level1Time", 65.0f);
+        ASSERT_TRUE(test::prepareShippedGame(engine, store_, 1));
     }
     void TearDown() override { setStore(nullptr); }
     bool load() {

@@ -8,6 +8,7 @@
 #include "game/mission/GameLogic.h"
 #include "game/player/Autopilot.h"
 #include "game/register_game.h"
+#include "tests/support/shipped_game.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +31,10 @@ float nearestEnemyDistance(Engine& e, Object* player) {
 }
 
 TEST(AutopilotTest, AcceptsTheObjectiveAndClosesInOnAnEnemy) {
-    registerEngineComponents();
-    registerGameComponents();
     Store store;
-    setStore(&store);
-    store.setInt("levelSelected", 1);
-    store.setFloat("Level1Time", 65.0f);
     {
         Engine engine;
-        ads::setAdsMode("none");
-        ASSERT_TRUE(installContent(engine, SL_ASSETS_DIR));
-        ads::installAds(engine, true);
+        ASSERT_TRUE(test::prepareShippedGame(engine, store, 1));
         installPhysics(engine);
         Autopilot::install(engine);
         ASSERT_TRUE(engine.switchSceneNow("MainGame")) << engine.lastSceneError();

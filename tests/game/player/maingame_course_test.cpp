@@ -3,6 +3,7 @@
 // operations; crouch through its bound key): walk from level 1's spawn point to its walk mark,
 // jump onto its box and crouch under its beam. Also the health readout and the damage flash
 // that the player's HUD templates put on the screen.
+#include "tests/support/shipped_game.h"
 #include "engine/ads/ads.h"
 #include "engine/app/services.h"
 #include "engine/content/content.h"
@@ -37,17 +38,10 @@ protected:
     static constexpr double kDt = 1.0 / 60.0;
 
     void SetUp() override {
-        registerEngineComponents();
-        registerGameComponents();
-        setStore(&store_);
-        ads::setAdsMode("none");
-        ASSERT_TRUE(installContent(engine, SL_ASSETS_DIR));
-        ads::installAds(engine, true);
+        ASSERT_TRUE(test::prepareShippedGame(engine, store_, 1));
         installPhysics(engine);
         input = installInput(engine, std::string(SL_ASSETS_DIR) + "/config/bindings.json");
         ASSERT_NE(input, nullptr);
-        store_.setInt("levelSelected", 1);
-        store_.setFloat("Level1Time", 65.0f);
         ASSERT_TRUE(engine.switchSceneNow("MainGame")) << engine.lastSceneError();
         engine.frame(kDt);
         logic = GameLogic::instance.get();
