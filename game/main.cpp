@@ -61,6 +61,11 @@ int main(int argc, char** argv) {
         f.push_back({"enemies", std::to_string(t.enemies)});
         f.push_back({"coins", std::to_string(sl::store().getInt("coins"))});
         f.push_back({"outcome", std::string("\"") + outcome + "\""});
+        // Where the player stands: two runs with the same seed and input must agree to the bit.
+        if (sl::GameLogic::instance && sl::GameLogic::instance->player) {
+            sl::Vec3 p = sl::GameLogic::instance->player->position();
+            f.push_back({"player", "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "]"});
+        }
     };
     if (o.level > 0 && o.scene.empty()) o.scene = "MainGame";
     return sl::runApplication(o, hooks);

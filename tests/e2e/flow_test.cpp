@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+
 namespace sl {
 namespace {
 
@@ -40,11 +42,18 @@ TEST(FlowE2E, AMissionWithNoKillsTimesOutToTheFailureScreen) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(FlowE2E, TwoRunsWithTheSameSeedEndTheSame) {
+TEST(FlowE2E, TwoRunsWithTheSameSeedAndInputEndTheSame) {
+    // The autopilot walks the mission through physics, input and the touch bridge; a script taps
+    // the pause and resume buttons on the way.
     auto a = e2e::tempDir("seed-a"), b = e2e::tempDir("seed-b");
-    const std::string args = "--headless --ads sim --level 2 --seconds 30 --seed 7 --summary --data-dir ";
+    std::ofstream(a / "script.json") << R"([{"at": 6.0, "press": "MainGameUIManager.pauseClicked"},
+                                            {"at": 7.0, "press": "MainGameUIManager.resumeClicked"}])";
+    const std::string args = "--headless --ads sim --level 2 --autoplay --seconds 20 --seed 7 --summary --script " +
+                             (a / "script.json").string() + " --data-dir ";
     auto ra = e2e::run(args + a.string()), rb = e2e::run(args + b.string());
-    ASSERT_EQ(ra.exitCode, 0);
+    ASSERT_EQ(ra.exitCode, 0) << ra.out;
+    auto sa = summaryOf(ra);
+    ASSERT_TRUE(sa.contains("player")) << ra.out;
     EXPECT_EQ(e2e::summaryLine(ra.out), e2e::summaryLine(rb.out));
     std::filesystem::remove_all(a);
     std::filesystem::remove_all(b);
