@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     cli.add_option("--width", o.width, "window width")->check(CLI::Range(320, 7680));
     cli.add_option("--height", o.height, "window height")->check(CLI::Range(240, 4320));
     cli.add_option("--script", o.script, "a scripted session: JSON list of presses");
+    cli.add_option("--record", o.record, "write every input event of the run to this file");
+    cli.add_option("--replay", o.replay, "feed the input events of a recorded run back");
     cli.add_option("--ads", o.ads, "ad networks: sim (simulated) or none (never fill)")
         ->check(CLI::IsMember({"sim", "none"}));
     cli.add_option("--level", o.level, "go straight into mission N")->check(CLI::Range(1, 1000));

@@ -84,7 +84,7 @@ int runApplication(const AppOptions& opt, const GameHooks& hooks) {
         engine.random().seed(opt.seed);
         if (!installContent(engine, assets, !opt.headless)) return 1;
         Services services;
-        if (!services.install(engine, opt)) return 2;  // the only refusal: a bad --script file
+        if (!services.install(engine, opt)) return 2;  // refused: a bad --script or --replay file
         if (hooks.beforeFirstScene) hooks.beforeFirstScene(engine, opt);
 
         std::string first = opt.scene.empty() ? engine.sceneSource()->nameOf(0) : opt.scene;

@@ -26,6 +26,8 @@ struct AppOptions {
     std::string screenshot;      // write the last frame here (windowed runs)
     int width = 1280, height = 720;
     std::string script;          // scripted session (JSON list of presses)
+    std::string record;          // write every input event of the run here
+    std::string replay;          // feed a recorded run's input events back
     std::string ads = "sim";     // "sim" or "none"
     int level = -1;              // --level N: straight into the mission
     bool autoplay = false;

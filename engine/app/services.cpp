@@ -35,6 +35,7 @@ struct Services::Impl {
     Renderer* renderer = nullptr;
     Input* input = nullptr;
     bool captured = false;
+    std::string recordPath;
 
     // Desktop mouse look: a click on the look area (or on no widget) while a scene has a look
     // pad captures the cursor, so motion turns the view and the buttons fire through their keys.
@@ -66,6 +67,17 @@ bool Services::install(Engine& engine, const AppOptions& options) {
     impl_->engine = &engine;
     installPhysics(engine);
     impl_->input = installInput(engine, assetsDir() + "/config/bindings.json");
+    if (!options.replay.empty()) {
+        std::string error;
+        if (!impl_->input->loadReplay(options.replay, error)) {
+            std::fprintf(stderr, "strikeline: %s\n", error.c_str());
+            return false;
+        }
+    }
+    if (!options.record.empty()) {
+        impl_->input->startRecording();
+        impl_->recordPath = options.record;
+    }
     Input::configureSdlHints();
     if (!options.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);  // screenshots without an X server
@@ -126,6 +138,13 @@ bool Services::screenshot(const std::string& path) {
 }
 
 void Services::shutdown(Engine& engine) {
+    if (impl_->input && !impl_->recordPath.empty()) {
+        std::string error;
+        if (impl_->input->saveRecording(impl_->recordPath, error))
+            log::infof("input recording: {} events written to '{}'", impl_->input->recordedEvents(), impl_->recordPath);
+        else
+            log::error(error);
+    }
     uninstallRenderer(engine);
     impl_->renderer = nullptr;
 }

@@ -1,4 +1,5 @@
 #include "engine/input/input.h"
+#include "engine/input/input_event.h"
 
 #include "engine/core/log.h"
 
@@ -9,17 +10,6 @@
 namespace sl {
 
 // One queued platform or injected event; applied in arrival order at the next frame start.
-struct Input::Event {
-    enum Type : uint8_t { KeyEv, MouseMove, MouseButtonEv, Wheel, TouchEv, PadButtonEv, PadAxisEv, ReleaseAll };
-    Type type = KeyEv;
-    uint8_t code = 0;
-    bool down = false;
-    TouchPhase phase = TouchPhase::Began;
-    int id = 0;
-    Vec2 pos{0, 0};
-    float value = 0;
-};
-
 Input::Input() { queue_.reserve(64); carry_.reserve(16); applying_.reserve(64); touches_.reserve(10); }
 
 Input::~Input() {
@@ -46,6 +36,9 @@ void Input::beginFrame(Engine& engine) {
         t.phase = TouchPhase::Stationary;
         t.delta = {0, 0};
     }
+
+    if (replaying_) replayInto(engine.time().frameCount);
+    if (recording_) record(engine.time().frameCount);
 
     // Events held back last frame go first: they happened before anything queued since.
     applying_.clear();

@@ -172,6 +172,14 @@ public:
     // Focus lost: every held control is released and every touch cancelled.
     void releaseAll();
 
+    // --- recording and replay: every event that reaches the service, by frame number ---
+    // A replayed file feeds the same events at the same frames, so a headless run with the same
+    // seed repeats a recorded session exactly.
+    void startRecording() { recording_ = true; }
+    bool saveRecording(const std::string& path, std::string& error) const;
+    bool loadReplay(const std::string& path, std::string& error);
+    size_t recordedEvents() const;
+
     // --- platform ---
     // Translates one SDL event into queued input. Mouse events that SDL synthesises from touches
     // (and touches it synthesises from the mouse) are ignored, so a press counts once.
@@ -195,6 +203,12 @@ private:
     const InputBindings::Button* findButton(std::string_view name) const;
     int findAxis(std::string_view name) const;
     void closePads();
+    void record(uint64_t frame);
+    void replayInto(uint64_t frame);
+    struct Recorded;
+    std::vector<Recorded> recorded_, replay_;
+    size_t replayNext_ = 0;
+    bool recording_ = false, replaying_ = false;
 
     static constexpr size_t kKeys = size_t(Key::Count);
     static constexpr size_t kMouse = size_t(MouseButton::Count);

@@ -56,6 +56,25 @@ TEST(ScriptedFlowE2E, NextMissionOnTheSuccessScreenStartsTheNextLevel) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(ScriptedFlowE2E, ARecordedSessionReplaysToTheSameEndWithoutItsScript) {
+    auto dir = e2e::tempDir("record");
+    const std::string rec = (dir / "session.json").string();
+    auto recorded = runScript(dir, R"([
+        {"at": 4.5, "press": "MainMenuUIManager.PlayPressed"},
+        {"at": 9.0, "press": "SelectLevel.LevelSelected", "args": [1]},
+        {"at": 17.0, "press": "GameLogic.AcceptBtn"}])",
+                              "--headless --ads none --seconds 25 --record " + rec);
+    ASSERT_EQ(recorded.result.exitCode, 0) << recorded.result.out;
+    ASSERT_EQ(recorded.summary["scene"], "MainGame");
+    auto fresh = e2e::tempDir("replay");
+    auto replayed = e2e::run("--headless --ads none --seconds 25 --summary --replay " + rec + " --data-dir " +
+                             (fresh / "data").string());
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.out;
+    EXPECT_EQ(e2e::summaryLine(replayed.out), e2e::summaryLine(recorded.result.out));
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(fresh);
+}
+
 TEST(ScriptedFlowE2E, AStepWhoseButtonIsNotThereEndsTheRunWithCodeThree) {
     auto dir = e2e::tempDir("bad-step");
     auto r = runScript(dir, R"([{"at": 0.5, "press": "SelectLevel.LevelSelected", "args": [1]}])",
@@ -64,10 +83,12 @@ TEST(ScriptedFlowE2E, AStepWhoseButtonIsNotThereEndsTheRunWithCodeThree) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(ScriptedFlowE2E, AMalformedScriptIsABadArgument) {
+TEST(ScriptedFlowE2E, AMalformedScriptOrRecordingIsABadArgument) {
     auto dir = e2e::tempDir("bad-script");
     auto r = runScript(dir, "[{\"at\": 1, \"press\": }]", "--headless --seconds 1");
     EXPECT_EQ(r.result.exitCode, 2);
+    std::ofstream(dir / "rec.json") << R"({"version": 1, "events": [{"frame": 3, "type": 99}]})";
+    EXPECT_EQ(e2e::run("--headless --seconds 1 --replay " + (dir / "rec.json").string()).exitCode, 2);
     std::filesystem::remove_all(dir);
 }
 
