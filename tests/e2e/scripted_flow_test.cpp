@@ -88,7 +88,10 @@ TEST(ScriptedFlowE2E, AMalformedScriptOrRecordingIsABadArgument) {
     auto r = runScript(dir, "[{\"at\": 1, \"press\": }]", "--headless --seconds 1");
     EXPECT_EQ(r.result.exitCode, 2);
     std::ofstream(dir / "rec.json") << R"({"version": 1, "events": [{"frame": 3, "type": 99}]})";
-    EXPECT_EQ(e2e::run("--headless --seconds 1 --replay " + (dir / "rec.json").string()).exitCode, 2);
+    EXPECT_EQ(e2e::run("--headless --seconds 1 --data-dir " + (dir / "data").string() + " --replay " +
+                       (dir / "rec.json").string())
+                  .exitCode,
+              2);
     std::filesystem::remove_all(dir);
 }
 
