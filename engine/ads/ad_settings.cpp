@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <optional>
 
 namespace sl::ads {
 
@@ -56,18 +57,25 @@ std::string text(const Json& obj, const char* key, const std::string& where, std
     return v;
 }
 
-void readUnits(const std::string& dir, AdUnits& u, std::vector<std::string>& problems) {
-    const std::string file = "config/ad_units.json";
+// A settings file that must hold one JSON object; null (with the problem noted) otherwise.
+std::optional<Json> readObjectFile(const std::string& dir, const std::string& file, std::vector<std::string>& problems) {
     std::string err;
     auto j = content::readJsonFile(dir + "/" + file, file, err);
     if (!j) {
         problems.push_back(err);
-        return;
+        return std::nullopt;
     }
     if (!j->is_object()) {
         problems.push_back(file + ": expected an object");
-        return;
+        return std::nullopt;
     }
+    return j;
+}
+
+void readUnits(const std::string& dir, AdUnits& u, std::vector<std::string>& problems) {
+    const std::string file = "config/ad_units.json";
+    auto j = readObjectFile(dir, file, problems);
+    if (!j) return;
     size_t before = problems.size();
     if (auto p = j->find("primary"); p != j->end() && p->is_object()) {
         std::string where = file + ": primary";
@@ -108,16 +116,8 @@ void readUnits(const std::string& dir, AdUnits& u, std::vector<std::string>& pro
 
 void readPublishers(const std::string& dir, AdSettings& s, std::vector<std::string>& problems) {
     const std::string file = "config/publishers.json";
-    std::string err;
-    auto j = content::readJsonFile(dir + "/" + file, file, err);
-    if (!j) {
-        problems.push_back(err);
-        return;
-    }
-    if (!j->is_object()) {
-        problems.push_back(file + ": expected an object");
-        return;
-    }
+    auto j = readObjectFile(dir, file, problems);
+    if (!j) return;
     if (auto st = j->find("stores"); st != j->end() && st->is_object()) {
         s.googlePlayPrefix = text(*st, "googlePlay", file + ": stores", problems);
         s.appStorePrefix = text(*st, "appStore", file + ": stores", problems);

@@ -41,6 +41,14 @@ struct Filter {
         if (s && s->direct) return (mask & layerBit(s->layer)) != 0;
         return true;
     }
+
+    // The collider a hit on `o` (compound child `child`) counts as, or null when the mask, the
+    // trigger choice or the ignored tree leaves it out.
+    Collider* accept(const btCollisionObject* o, int child) const {
+        Collider* c = world->resolve(o, child, mask, triggers);
+        if (c && ignoreTree && (&c->object() == ignoreTree || c->object().isChildOf(ignoreTree))) return nullptr;
+        return c;
+    }
 };
 
 Vec3 worldNormal(const btCollisionObject* o, const btVector3& n, bool inWorld) {
@@ -73,10 +81,8 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         int child = childOf(r.m_localShapeInfo);
-        Collider* c = f.world->resolve(r.m_collisionObject, child, f.mask, f.triggers);
+        Collider* c = f.accept(r.m_collisionObject, child);
         if (!c) return m_closestHitFraction;
-        if (f.ignoreTree && (&c->object() == f.ignoreTree || c->object().isChildOf(f.ignoreTree)))
-            return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         float d = r.m_hitFraction * length;
@@ -97,7 +103,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         int child = childOf(r.m_localShapeInfo);
-        Collider* c = f.world->resolve(r.m_collisionObject, child, f.mask, f.triggers);
+        Collider* c = f.accept(r.m_collisionObject, child);
         if (!c) return m_closestHitFraction;
         m_collisionObject = r.m_collisionObject;
         float d = r.m_hitFraction * length;
@@ -121,10 +127,8 @@ struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         int child = childOf(r.m_localShapeInfo);
-        Collider* c = f.world->resolve(r.m_hitCollisionObject, child, f.mask, f.triggers);
+        Collider* c = f.accept(r.m_hitCollisionObject, child);
         if (!c) return m_closestHitFraction;
-        if (f.ignoreTree && (&c->object() == f.ignoreTree || c->object().isChildOf(f.ignoreTree)))
-            return m_closestHitFraction;
         Vec3 n = worldNormal(r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorld);
         // Touching a surface we are moving away from is not a hit.
         if (dot(n, dir) > 0.01f) return m_closestHitFraction;
@@ -150,7 +154,7 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
         if (cp.getDistance() > 0) return 0;
         bool selfFirst = w0->getCollisionObject() == self;
         const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
-        Collider* c = f.world->resolve(other, selfFirst ? i1 : i0, f.mask, f.triggers);
+        Collider* c = f.accept(other, selfFirst ? i1 : i0);
         if (!c) return 0;
         any = true;
         if (out && std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
