@@ -16,11 +16,11 @@ Component* firstComponentOf(Object* o, const ClassInfo& cls);
 }
 
 void ClipPlayer::describe(Describe<ClipPlayer>& d) {
-    d.field("clips", &ClipPlayer::clips)
-        .field("defaultClip", &ClipPlayer::defaultClip)
-        .field("playAutomatically", &ClipPlayer::playAutomatically)
-        .field("wrapMode", &ClipPlayer::wrapMode)
-        .field("unscaledTime", &ClipPlayer::unscaledTime);
+    d.SL_FIELD(clips)
+        .SL_FIELD(defaultClip)
+        .SL_FIELD(playAutomatically)
+        .SL_FIELD(wrapMode)
+        .SL_FIELD(unscaledTime);
     d.op("Play", &ClipPlayer::Play).op("CrossFade", &ClipPlayer::CrossFade).op("Stop", &ClipPlayer::Stop);
 }
 

@@ -233,9 +233,9 @@ const FieldCodec& CodecFor<ControllerGraphRef>::get() {
 // ------------------------------------------------------------------ component
 
 void StateController::describe(Describe<StateController>& d) {
-    d.field("graph", &StateController::graph)
-        .field("player", &StateController::player)
-        .field("unscaledTime", &StateController::unscaledTime);
+    d.SL_FIELD(graph)
+        .SL_FIELD(player)
+        .SL_FIELD(unscaledTime);
     d.op("SetBool", &StateController::SetBool)
         .op("SetTrigger", &StateController::SetTrigger)
         .op("ResetTrigger", &StateController::ResetTrigger);

@@ -98,15 +98,15 @@ VoiceId playClipAt(const AudioClipRef& clip, Vec3 position, float volume) {
 // ------------------------------------------------------------------ source
 
 void AudioSource::describe(Describe<AudioSource>& d) {
-    d.field("clip", &AudioSource::clip)
-        .field("volume", &AudioSource::volume)
-        .field("pitch", &AudioSource::pitch)
-        .field("loop", &AudioSource::loop)
-        .field("playOnAwake", &AudioSource::playOnAwake)
-        .field("spatial", &AudioSource::spatial)
-        .field("minDistance", &AudioSource::minDistance)
-        .field("maxDistance", &AudioSource::maxDistance)
-        .field("mute", &AudioSource::mute);
+    d.SL_FIELD(clip)
+        .SL_FIELD(volume)
+        .SL_FIELD(pitch)
+        .SL_FIELD(loop)
+        .SL_FIELD(playOnAwake)
+        .SL_FIELD(spatial)
+        .SL_FIELD(minDistance)
+        .SL_FIELD(maxDistance)
+        .SL_FIELD(mute);
     d.op("Play", &AudioSource::Play).op("Stop", &AudioSource::Stop).op("Pause", &AudioSource::Pause);
     d.op("UnPause", &AudioSource::UnPause);
 }

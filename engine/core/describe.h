@@ -103,6 +103,8 @@ void reportBadArgs(const Component& c, std::string_view op, Args args, size_t ar
 template <class T>
 class Describe {
 public:
+    using Owner = T;
+
     explicit Describe(ClassInfo& info) : info_(info) {}
 
     template <class M>
@@ -160,6 +162,10 @@ public:
 private:
     ClassInfo& info_;
 };
+
+// Describes a field under its member's own name, so the two can never drift apart:
+// `d.SL_FIELD(walkSpeed).SL_FIELD(runSpeed)` inside `describe(Describe<T>& d)`.
+#define SL_FIELD(member) field(#member, &std::remove_reference_t<decltype(d)>::Owner::member)
 
 // All component classes the content loader can create, by name.
 class ClassRegistry {

@@ -22,14 +22,14 @@ Body::Body() : state_(std::make_unique<BodyState>()) {
 Body::~Body() = default;
 
 void Body::describe(Describe<Body>& d) {
-    d.field("mass", &Body::mass)
-        .field("drag", &Body::drag)
-        .field("angularDrag", &Body::angularDrag)
-        .field("useGravity", &Body::useGravity)
-        .field("isKinematic", &Body::isKinematic)
-        .field("freezeRotationX", &Body::freezeRotationX)
-        .field("freezeRotationY", &Body::freezeRotationY)
-        .field("freezeRotationZ", &Body::freezeRotationZ);
+    d.SL_FIELD(mass)
+        .SL_FIELD(drag)
+        .SL_FIELD(angularDrag)
+        .SL_FIELD(useGravity)
+        .SL_FIELD(isKinematic)
+        .SL_FIELD(freezeRotationX)
+        .SL_FIELD(freezeRotationY)
+        .SL_FIELD(freezeRotationZ);
 }
 
 PhysicsWorld* Body::world() const {

@@ -28,12 +28,12 @@ constexpr float kTiny = 1e-6f;
 
 void CharacterMover::describe(Describe<CharacterMover>& d) {
     d.base<Collider>();
-    d.field("radius", &CharacterMover::radius)
-        .field("height", &CharacterMover::height)
-        .field("slopeLimit", &CharacterMover::slopeLimit)
-        .field("stepOffset", &CharacterMover::stepOffset)
-        .field("skinWidth", &CharacterMover::skinWidth)
-        .field("minMoveDistance", &CharacterMover::minMoveDistance);
+    d.SL_FIELD(radius)
+        .SL_FIELD(height)
+        .SL_FIELD(slopeLimit)
+        .SL_FIELD(stepOffset)
+        .SL_FIELD(skinWidth)
+        .SL_FIELD(minMoveDistance);
 }
 
 std::unique_ptr<btCollisionShape> CharacterMover::buildShape(Vec3 scale) const {

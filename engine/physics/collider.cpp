@@ -24,10 +24,10 @@ Collider::Collider() : proxy_(std::make_unique<CollisionProxy>()) {}
 Collider::~Collider() = default;
 
 void Collider::describe(Describe<Collider>& d) {
-    d.field("isTrigger", &Collider::isTrigger)
-        .field("center", &Collider::center)
-        .field("friction", &Collider::friction)
-        .field("bounciness", &Collider::bounciness);
+    d.SL_FIELD(isTrigger)
+        .SL_FIELD(center)
+        .SL_FIELD(friction)
+        .SL_FIELD(bounciness);
 }
 
 PhysicsWorld* Collider::world() const {
@@ -89,7 +89,7 @@ void Collider::setCenter(Vec3 c) {
 
 void BoxCollider::describe(Describe<BoxCollider>& d) {
     d.base<Collider>();
-    d.field("size", &BoxCollider::size);
+    d.SL_FIELD(size);
 }
 
 void BoxCollider::setSize(Vec3 s) {
@@ -107,7 +107,7 @@ std::unique_ptr<btCollisionShape> BoxCollider::buildShape(Vec3 scale) const {
 
 void SphereCollider::describe(Describe<SphereCollider>& d) {
     d.base<Collider>();
-    d.field("radius", &SphereCollider::radius);
+    d.SL_FIELD(radius);
 }
 
 void SphereCollider::setRadius(float r) {
@@ -121,7 +121,7 @@ std::unique_ptr<btCollisionShape> SphereCollider::buildShape(Vec3 scale) const {
 
 void CapsuleCollider::describe(Describe<CapsuleCollider>& d) {
     d.base<Collider>();
-    d.field("radius", &CapsuleCollider::radius).field("height", &CapsuleCollider::height);
+    d.SL_FIELD(radius).SL_FIELD(height);
 }
 
 void CapsuleCollider::setRadius(float r) { setSize(r, height); }
@@ -146,7 +146,7 @@ MeshCollider::~MeshCollider() = default;
 
 void MeshCollider::describe(Describe<MeshCollider>& d) {
     d.base<Collider>();
-    d.field("vertices", &MeshCollider::vertices).field("indices", &MeshCollider::indices).field("convex", &MeshCollider::convex);
+    d.SL_FIELD(vertices).SL_FIELD(indices).SL_FIELD(convex);
 }
 
 void MeshCollider::setMesh(std::vector<Vec3> verts, std::vector<int> tris) {
@@ -197,7 +197,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::buildShape(Vec3 scale) const {
 
 void TerrainCollider::describe(Describe<TerrainCollider>& d) {
     d.base<Collider>();
-    d.field("heights", &TerrainCollider::heights).field("resolution", &TerrainCollider::resolution).field("size", &TerrainCollider::size);
+    d.SL_FIELD(heights).SL_FIELD(resolution).SL_FIELD(size);
 }
 
 void TerrainCollider::setHeights(std::vector<float> h, int res) {

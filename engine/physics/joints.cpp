@@ -32,11 +32,11 @@ Joint::Joint() = default;
 Joint::~Joint() = default;
 
 void Joint::describe(Describe<Joint>& d) {
-    d.field("connectedBody", &Joint::connectedBody)
-        .field("anchor", &Joint::anchor)
-        .field("connectedAnchor", &Joint::connectedAnchor)
-        .field("autoConfigureConnectedAnchor", &Joint::autoConfigureConnectedAnchor)
-        .field("enableCollision", &Joint::enableCollision);
+    d.SL_FIELD(connectedBody)
+        .SL_FIELD(anchor)
+        .SL_FIELD(connectedAnchor)
+        .SL_FIELD(autoConfigureConnectedAnchor)
+        .SL_FIELD(enableCollision);
 }
 
 std::unique_ptr<btTypedConstraint> Joint::build() { return nullptr; }
@@ -89,10 +89,10 @@ void Joint::rebuild() {
 
 void SpringJoint::describe(Describe<SpringJoint>& d) {
     d.base<Joint>();
-    d.field("spring", &SpringJoint::spring)
-        .field("damper", &SpringJoint::damper)
-        .field("minDistance", &SpringJoint::minDistance)
-        .field("maxDistance", &SpringJoint::maxDistance);
+    d.SL_FIELD(spring)
+        .SL_FIELD(damper)
+        .SL_FIELD(minDistance)
+        .SL_FIELD(maxDistance);
 }
 
 void SpringJoint::preStep(float) {
@@ -119,10 +119,10 @@ void SpringJoint::preStep(float) {
 
 void HingeJoint::describe(Describe<HingeJoint>& d) {
     d.base<Joint>();
-    d.field("axis", &HingeJoint::axis)
-        .field("useLimits", &HingeJoint::useLimits)
-        .field("minAngle", &HingeJoint::minAngle)
-        .field("maxAngle", &HingeJoint::maxAngle);
+    d.SL_FIELD(axis)
+        .SL_FIELD(useLimits)
+        .SL_FIELD(minAngle)
+        .SL_FIELD(maxAngle);
 }
 
 std::unique_ptr<btTypedConstraint> HingeJoint::build() {
@@ -156,11 +156,11 @@ std::unique_ptr<btTypedConstraint> HingeJoint::build() {
 
 void ConeJoint::describe(Describe<ConeJoint>& d) {
     d.base<Joint>();
-    d.field("axis", &ConeJoint::axis)
-        .field("swingAxis", &ConeJoint::swingAxis)
-        .field("swingLimit1", &ConeJoint::swingLimit1)
-        .field("swingLimit2", &ConeJoint::swingLimit2)
-        .field("twistLimit", &ConeJoint::twistLimit);
+    d.SL_FIELD(axis)
+        .SL_FIELD(swingAxis)
+        .SL_FIELD(swingLimit1)
+        .SL_FIELD(swingLimit2)
+        .SL_FIELD(twistLimit);
 }
 
 std::unique_ptr<btTypedConstraint> ConeJoint::build() {

@@ -67,14 +67,14 @@ const FieldCodec& CodecFor<CameraClear>::get() {
 // ---------------------------------------------------------------- Camera
 
 void Camera::describe(Describe<Camera>& d) {
-    d.field("fieldOfView", &Camera::fieldOfView)
-        .field("nearClip", &Camera::nearClip)
-        .field("farClip", &Camera::farClip)
-        .field("depth", &Camera::depth)
-        .field("cullingMask", &Camera::cullingMask)
-        .field("clearMode", &Camera::clearMode)
-        .field("clearColor", &Camera::clearColor)
-        .field("viewport", &Camera::viewport);
+    d.SL_FIELD(fieldOfView)
+        .SL_FIELD(nearClip)
+        .SL_FIELD(farClip)
+        .SL_FIELD(depth)
+        .SL_FIELD(cullingMask)
+        .SL_FIELD(clearMode)
+        .SL_FIELD(clearColor)
+        .SL_FIELD(viewport);
 }
 
 void Camera::onEnable() {
@@ -126,7 +126,7 @@ void Camera::screenPointToRay(Vec2 pixel, Vec2 screen, Vec3& origin, Vec3& direc
 // ---------------------------------------------------------------- Light
 
 void Light::describe(Describe<Light>& d) {
-    d.field("lightType", &Light::lightType).field("color", &Light::color).field("intensity", &Light::intensity).field("range", &Light::range);
+    d.SL_FIELD(lightType).SL_FIELD(color).SL_FIELD(intensity).SL_FIELD(range);
 }
 void Light::onEnable() {
     if (Renderer* r = Renderer::of(engine())) r->add(this);
@@ -138,14 +138,14 @@ void Light::onDisable() {
 // ---------------------------------------------------------------- MeshRenderer
 
 void MeshRenderer::describe(Describe<MeshRenderer>& d) {
-    d.field("mesh", &MeshRenderer::mesh)
-        .field("color", &MeshRenderer::color)
-        .field("texture", &MeshRenderer::texture)
-        .field("tiling", &MeshRenderer::tiling)
-        .field("lit", &MeshRenderer::lit)
-        .field("transparent", &MeshRenderer::transparent)
-        .field("billboard", &MeshRenderer::billboard)
-        .field("shown", &MeshRenderer::shown)
+    d.SL_FIELD(mesh)
+        .SL_FIELD(color)
+        .SL_FIELD(texture)
+        .SL_FIELD(tiling)
+        .SL_FIELD(lit)
+        .SL_FIELD(transparent)
+        .SL_FIELD(billboard)
+        .SL_FIELD(shown)
         .op("Show", &MeshRenderer::Show)
         .op("Hide", &MeshRenderer::Hide);
 }
@@ -168,10 +168,10 @@ Aabb MeshRenderer::worldBounds() const {
 // ---------------------------------------------------------------- LineRenderer
 
 void LineRenderer::describe(Describe<LineRenderer>& d) {
-    d.field("points", &LineRenderer::points)
-        .field("color", &LineRenderer::color)
-        .field("width", &LineRenderer::width)
-        .field("useWorldSpace", &LineRenderer::useWorldSpace);
+    d.SL_FIELD(points)
+        .SL_FIELD(color)
+        .SL_FIELD(width)
+        .SL_FIELD(useWorldSpace);
 }
 void LineRenderer::onEnable() {
     if (Renderer* r = Renderer::of(engine())) r->add(this);
@@ -183,13 +183,13 @@ void LineRenderer::onDisable() {
 // ---------------------------------------------------------------- RenderSettings
 
 void RenderSettings::describe(Describe<RenderSettings>& d) {
-    d.field("ambient", &RenderSettings::ambient)
-        .field("fog", &RenderSettings::fog)
-        .field("fogMode", &RenderSettings::fogMode)
-        .field("fogColor", &RenderSettings::fogColor)
-        .field("fogDensity", &RenderSettings::fogDensity)
-        .field("fogStart", &RenderSettings::fogStart)
-        .field("fogEnd", &RenderSettings::fogEnd)
+    d.SL_FIELD(ambient)
+        .SL_FIELD(fog)
+        .SL_FIELD(fogMode)
+        .SL_FIELD(fogColor)
+        .SL_FIELD(fogDensity)
+        .SL_FIELD(fogStart)
+        .SL_FIELD(fogEnd)
         .op("Apply", &RenderSettings::Apply);
 }
 

@@ -9,10 +9,10 @@ void invokeAll(const std::vector<Binding>& list) {
 
 void Button::describe(Describe<Button>& d) {
     d.base<PointerTarget>();
-    d.field("onPointerDown", &Button::onPointerDown)
-        .field("onPointerUp", &Button::onPointerUp)
-        .field("onClick", &Button::onClick)
-        .field("pressedTint", &Button::pressedTint);
+    d.SL_FIELD(onPointerDown)
+        .SL_FIELD(onPointerUp)
+        .SL_FIELD(onClick)
+        .SL_FIELD(pressedTint);
     d.op("click", &Button::click);
 }
 

@@ -6,9 +6,9 @@
 namespace sl {
 
 void Canvas::describe(Describe<Canvas>& d) {
-    d.field("referenceResolution", &Canvas::referenceResolution)
-        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-        .field("sortOrder", &Canvas::sortOrder);
+    d.SL_FIELD(referenceResolution)
+        .SL_FIELD(matchWidthOrHeight)
+        .SL_FIELD(sortOrder);
 }
 
 void Canvas::onEnable() {

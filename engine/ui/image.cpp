@@ -24,11 +24,11 @@ bool parseFillMethod(std::string_view name, FillMethod& out) {
 
 void Image::describe(Describe<Image>& d) {
     d.base<Graphic>();
-    d.field("sprite", &Image::sprite)
-        .field("fillMethod", &Image::fillMethod)
-        .field("fillOrigin", &Image::fillOrigin)
-        .field("fillAmount", &Image::fillAmount)
-        .field("preserveAspect", &Image::preserveAspect);
+    d.SL_FIELD(sprite)
+        .SL_FIELD(fillMethod)
+        .SL_FIELD(fillOrigin)
+        .SL_FIELD(fillAmount)
+        .SL_FIELD(preserveAspect);
 }
 
 namespace {

@@ -8,14 +8,14 @@ namespace sl {
 
 void Joystick::describe(Describe<Joystick>& d) {
     d.base<PointerTarget>();
-    d.field("xAxis", &Joystick::xAxis)
-        .field("yAxis", &Joystick::yAxis)
-        .field("thumb", &Joystick::thumb)
-        .field("radius", &Joystick::radius)
-        .field("deadZone", &Joystick::deadZone)
-        .field("floating", &Joystick::floating)
-        .field("axisX", &Joystick::axisX)
-        .field("axisY", &Joystick::axisY);
+    d.SL_FIELD(xAxis)
+        .SL_FIELD(yAxis)
+        .SL_FIELD(thumb)
+        .SL_FIELD(radius)
+        .SL_FIELD(deadZone)
+        .SL_FIELD(floating)
+        .SL_FIELD(axisX)
+        .SL_FIELD(axisY);
 }
 
 namespace {

@@ -27,11 +27,11 @@ float canvasScale(Vec2 screen, Vec2 reference, float matchWidthOrHeight) {
 }
 
 void UiRect::describe(Describe<UiRect>& d) {
-    d.field("anchorMin", &UiRect::anchorMin)
-        .field("anchorMax", &UiRect::anchorMax)
-        .field("pivot", &UiRect::pivot)
-        .field("size", &UiRect::size)
-        .field("offset", &UiRect::offset);
+    d.SL_FIELD(anchorMin)
+        .SL_FIELD(anchorMax)
+        .SL_FIELD(pivot)
+        .SL_FIELD(size)
+        .SL_FIELD(offset);
 }
 
 void UiRect::stretch() {

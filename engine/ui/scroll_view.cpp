@@ -8,11 +8,11 @@ namespace sl {
 
 void ScrollView::describe(Describe<ScrollView>& d) {
     d.base<PointerTarget>();
-    d.field("content", &ScrollView::content)
-        .field("horizontal", &ScrollView::horizontal)
-        .field("vertical", &ScrollView::vertical)
-        .field("normalizedPosition", &ScrollView::normalizedPosition)
-        .field("onValueChanged", &ScrollView::onValueChanged);
+    d.SL_FIELD(content)
+        .SL_FIELD(horizontal)
+        .SL_FIELD(vertical)
+        .SL_FIELD(normalizedPosition)
+        .SL_FIELD(onValueChanged);
 }
 
 Object* ScrollView::contentObject() const {

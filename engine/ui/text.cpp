@@ -7,12 +7,12 @@ namespace sl {
 void Text::describe(Describe<Text>& d) {
     d.base<Graphic>();
     d.field("text", &Text::text_)
-        .field("fontSize", &Text::fontSize)
-        .field("bold", &Text::bold)
-        .field("alignment", &Text::alignment)
-        .field("wrap", &Text::wrap)
-        .field("richText", &Text::richText)
-        .field("lineSpacing", &Text::lineSpacing);
+        .SL_FIELD(fontSize)
+        .SL_FIELD(bold)
+        .SL_FIELD(alignment)
+        .SL_FIELD(wrap)
+        .SL_FIELD(richText)
+        .SL_FIELD(lineSpacing);
 }
 
 std::string Text::plainText() const { return stripRichText(text_); }

@@ -8,15 +8,15 @@ namespace sl {
 
 void TouchPad::describe(Describe<TouchPad>& d) {
     d.base<PointerTarget>();
-    d.field("xAxis", &TouchPad::xAxis)
-        .field("yAxis", &TouchPad::yAxis)
-        .field("horizontal", &TouchPad::horizontal)
-        .field("vertical", &TouchPad::vertical)
-        .field("resolutionIndependent", &TouchPad::resolutionIndependent)
-        .field("mouseLook", &TouchPad::mouseLook)
-        .field("stickX", &TouchPad::stickX)
-        .field("stickY", &TouchPad::stickY)
-        .field("stickSpeed", &TouchPad::stickSpeed);
+    d.SL_FIELD(xAxis)
+        .SL_FIELD(yAxis)
+        .SL_FIELD(horizontal)
+        .SL_FIELD(vertical)
+        .SL_FIELD(resolutionIndependent)
+        .SL_FIELD(mouseLook)
+        .SL_FIELD(stickX)
+        .SL_FIELD(stickY)
+        .SL_FIELD(stickSpeed);
 }
 
 void TouchPad::write(Vec2 px) {

@@ -11,11 +11,11 @@ bool UiElement::onScreen() const {
 }
 
 void Graphic::describe(Describe<Graphic>& d) {
-    d.field("color", &Graphic::color).field("raycastTarget", &Graphic::raycastTarget);
+    d.SL_FIELD(color).SL_FIELD(raycastTarget);
 }
 
 void PointerTarget::describe(Describe<PointerTarget>& d) {
-    d.field("interactable", &PointerTarget::interactable).field("keys", &PointerTarget::keys);
+    d.SL_FIELD(interactable).SL_FIELD(keys);
 }
 
 }  // namespace sl

@@ -16,10 +16,10 @@ namespace sl {
 Ref<AnnouncementSound> AnnouncementSound::instance;
 
 void AnnouncementSound::describe(Describe<AnnouncementSound>& d) {
-    d.field("FirstBlood", &AnnouncementSound::FirstBlood);
-    d.field("ClearAreaSecure", &AnnouncementSound::ClearAreaSecure);
-    d.field("AppreciationSound", &AnnouncementSound::AppreciationSound);
-    d.field("KillingSounds", &AnnouncementSound::KillingSounds);
+    d.SL_FIELD(FirstBlood);
+    d.SL_FIELD(ClearAreaSecure);
+    d.SL_FIELD(AppreciationSound);
+    d.SL_FIELD(KillingSounds);
     d.op("PlayKillSound", &AnnouncementSound::PlayKillSound);
     d.op("AreaSecureClearSound", &AnnouncementSound::AreaSecureClearSound);
     d.op("FirstBloodSound", &AnnouncementSound::FirstBloodSound);

@@ -6,8 +6,8 @@
 namespace sl {
 
 void DemoScript::describe(Describe<DemoScript>& d) {
-    d.field("scene", &DemoScript::scene);
-    d.field("loadToColor", &DemoScript::loadToColor);
+    d.SL_FIELD(scene);
+    d.SL_FIELD(loadToColor);
 }
 
 void DemoScript::onOverlay() {

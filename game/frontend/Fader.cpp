@@ -9,12 +9,12 @@
 namespace sl {
 
 void Fader::describe(Describe<Fader>& d) {
-    d.field("start", &Fader::start);
-    d.field("fadeDamp", &Fader::fadeDamp);
-    d.field("fadeScene", &Fader::fadeScene);
-    d.field("alpha", &Fader::alpha);
-    d.field("fadeColor", &Fader::fadeColor);
-    d.field("isFadeIn", &Fader::isFadeIn);
+    d.SL_FIELD(start);
+    d.SL_FIELD(fadeDamp);
+    d.SL_FIELD(fadeScene);
+    d.SL_FIELD(alpha);
+    d.SL_FIELD(fadeColor);
+    d.SL_FIELD(isFadeIn);
 }
 
 void Fader::onEnable() {

@@ -8,12 +8,12 @@
 namespace sl {
 
 void Loading::describe(Describe<Loading>& d) {
-    d.field("LoadingSlider", &Loading::LoadingSlider);
-    d.field("loadval", &Loading::loadval);
-    d.field("LoadingText", &Loading::LoadingText);
-    d.field("loadcomplete", &Loading::loadcomplete);
-    d.field("sceneloaded", &Loading::sceneloaded);
-    d.field("LOading", &Loading::LOading);
+    d.SL_FIELD(LoadingSlider);
+    d.SL_FIELD(loadval);
+    d.SL_FIELD(LoadingText);
+    d.SL_FIELD(loadcomplete);
+    d.SL_FIELD(sceneloaded);
+    d.SL_FIELD(LOading);
     d.op("LOadFill", &Loading::LOadFill);
     d.op("LoadLevel", &Loading::LoadLevel);
 }

@@ -10,9 +10,9 @@
 namespace sl {
 
 void LoadingPercentage::describe(Describe<LoadingPercentage>& d) {
-    d.field("fill", &LoadingPercentage::fill);
-    d.field("counter", &LoadingPercentage::counter);
-    d.field("final", &LoadingPercentage::final);
+    d.SL_FIELD(fill);
+    d.SL_FIELD(counter);
+    d.SL_FIELD(final);
 }
 
 std::string LoadingPercentage::percentText(float amount) {

@@ -13,7 +13,7 @@
 namespace sl {
 
 void MainMenuUIManager::describe(Describe<MainMenuUIManager>& d) {
-    d.field("mainMenu", &MainMenuUIManager::mainMenu).field("audio", &MainMenuUIManager::audio);
+    d.SL_FIELD(mainMenu).SL_FIELD(audio);
     d.op("PlayPressed", &MainMenuUIManager::PlayPressed)
         .op("LoadSceneWithAd", &MainMenuUIManager::LoadSceneWithAd)
         .op("MoreGamesPressed", &MainMenuUIManager::MoreGamesPressed)

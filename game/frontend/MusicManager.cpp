@@ -10,8 +10,8 @@ namespace sl {
 Ref<MusicManager> MusicManager::instance;
 
 void MusicManager::describe(Describe<MusicManager>& d) {
-    d.field("songs", &MusicManager::songs);
-    d.field("currentSong", &MusicManager::currentSong);
+    d.SL_FIELD(songs);
+    d.SL_FIELD(currentSong);
     d.op("changeMusic", &MusicManager::changeMusic);
     d.op("pauseMusic", &MusicManager::pauseMusic);
     d.op("resumeMusic", &MusicManager::resumeMusic);

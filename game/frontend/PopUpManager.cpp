@@ -18,16 +18,16 @@ void show(const ObjectRef& o, bool on) {
 }  // namespace
 
 void PopUpManager::describe(Describe<PopUpManager>& d) {
-    d.field("popUpCanvas", &PopUpManager::popUpCanvas)
-        .field("container", &PopUpManager::container)
-        .field("popUpHeadingText", &PopUpManager::popUpHeadingText)
-        .field("popUpMessageText", &PopUpManager::popUpMessageText)
-        .field("okButton", &PopUpManager::okButton)
-        .field("appQuitYesButton", &PopUpManager::appQuitYesButton)
-        .field("appQuitNoButton", &PopUpManager::appQuitNoButton)
-        .field("rateYesButton", &PopUpManager::rateYesButton)
-        .field("rateLaterButton", &PopUpManager::rateLaterButton)
-        .field("rateNeverButton", &PopUpManager::rateNeverButton);
+    d.SL_FIELD(popUpCanvas)
+        .SL_FIELD(container)
+        .SL_FIELD(popUpHeadingText)
+        .SL_FIELD(popUpMessageText)
+        .SL_FIELD(okButton)
+        .SL_FIELD(appQuitYesButton)
+        .SL_FIELD(appQuitNoButton)
+        .SL_FIELD(rateYesButton)
+        .SL_FIELD(rateLaterButton)
+        .SL_FIELD(rateNeverButton);
     d.op("DisplayPopUp", &PopUpManager::DisplayPopUp)
         .op("OKPressed", &PopUpManager::OKPressed)
         .op("DisableContainer", &PopUpManager::DisableContainer)

@@ -21,9 +21,9 @@ int lockOf(int level) { return store().getInt("Level" + std::to_string(level) + 
 }  // namespace
 
 void SelectLevel::describe(Describe<SelectLevel>& d) {
-    d.field("levelObjects", &SelectLevel::levelObjects)
-        .field("levelLocks", &SelectLevel::levelLocks)
-        .field("PopUpContainer", &SelectLevel::PopUpContainer);
+    d.SL_FIELD(levelObjects)
+        .SL_FIELD(levelLocks)
+        .SL_FIELD(PopUpContainer);
     d.op("LevelPopUp", &SelectLevel::LevelPopUp)
         .op("LevelSelected", &SelectLevel::LevelSelected)
         .op("ExitBtn", &SelectLevel::ExitBtn)

@@ -9,10 +9,10 @@ namespace sl {
 Ref<SoundManager> SoundManager::instance;
 
 void SoundManager::describe(Describe<SoundManager>& d) {
-    d.field("soundToPlay", &SoundManager::soundToPlay);
-    d.field("bulletSound", &SoundManager::bulletSound);
-    d.field("OkeyDokey", &SoundManager::OkeyDokey);
-    d.field("Reload", &SoundManager::Reload);
+    d.SL_FIELD(soundToPlay);
+    d.SL_FIELD(bulletSound);
+    d.SL_FIELD(OkeyDokey);
+    d.SL_FIELD(Reload);
     d.op("PlayOkey", &SoundManager::PlayOkey);
     d.op("Reloading", &SoundManager::Reloading);
     d.op("playSound", &SoundManager::playSound);

@@ -5,7 +5,7 @@
 namespace sl {
 
 void SplashManager::describe(Describe<SplashManager>& d) {
-    d.field("advanceAfter", &SplashManager::advanceAfter);
+    d.SL_FIELD(advanceAfter);
     d.op("LoadNextScene", &SplashManager::LoadNextScene);
 }
 

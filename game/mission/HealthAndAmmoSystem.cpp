@@ -8,13 +8,13 @@ namespace sl {
 Ref<HealthAndAmmoSystem> HealthAndAmmoSystem::instance;
 
 void HealthAndAmmoSystem::describe(Describe<HealthAndAmmoSystem>& d) {
-    d.field("maxHealth", &HealthAndAmmoSystem::maxHealth)
-        .field("currentHealth", &HealthAndAmmoSystem::currentHealth)
-        .field("ammoText", &HealthAndAmmoSystem::ammoText)
-        .field("healthText", &HealthAndAmmoSystem::healthText)
-        .field("currentAmmo", &HealthAndAmmoSystem::currentAmmo)
-        .field("totalAmmo", &HealthAndAmmoSystem::totalAmmo)
-        .field("magSize", &HealthAndAmmoSystem::magSize);
+    d.SL_FIELD(maxHealth)
+        .SL_FIELD(currentHealth)
+        .SL_FIELD(ammoText)
+        .SL_FIELD(healthText)
+        .SL_FIELD(currentAmmo)
+        .SL_FIELD(totalAmmo)
+        .SL_FIELD(magSize);
     d.op("ReloadAmmo", &HealthAndAmmoSystem::ReloadAmmo)
         .op("Fired", &HealthAndAmmoSystem::Fired)
         .op("TakeDamage", &HealthAndAmmoSystem::TakeDamage)

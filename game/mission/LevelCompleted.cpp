@@ -22,12 +22,12 @@ Object* named(const char* name) {
 }  // namespace
 
 void LevelCompleted::describe(Describe<LevelCompleted>& d) {
-    d.field("levelCleared", &LevelCompleted::levelCleared)
-        .field("levelComplete", &LevelCompleted::levelComplete)
-        .field("CoinsIndicator", &LevelCompleted::CoinsIndicator)
-        .field("rewardBtn", &LevelCompleted::rewardBtn)
-        .field("PopUpStars", &LevelCompleted::PopUpStars)
-        .field("Buttons", &LevelCompleted::Buttons);
+    d.SL_FIELD(levelCleared)
+        .SL_FIELD(levelComplete)
+        .SL_FIELD(CoinsIndicator)
+        .SL_FIELD(rewardBtn)
+        .SL_FIELD(PopUpStars)
+        .SL_FIELD(Buttons);
     d.op("PopBtns", &LevelCompleted::PopBtns)
         .op("PopStarsFunction", &LevelCompleted::PopStarsFunction)
         .op("mainMenuClicked", &LevelCompleted::mainMenuClicked)

@@ -7,10 +7,10 @@
 namespace sl {
 
 void LevelFailed::describe(Describe<LevelFailed>& d) {
-    d.field("levelFail", &LevelFailed::levelFail)
-        .field("CoinsIndicator", &LevelFailed::CoinsIndicator)
-        .field("rewardBtn", &LevelFailed::rewardBtn)
-        .field("Buttons", &LevelFailed::Buttons);
+    d.SL_FIELD(levelFail)
+        .SL_FIELD(CoinsIndicator)
+        .SL_FIELD(rewardBtn)
+        .SL_FIELD(Buttons);
     d.op("PopBtns", &LevelFailed::PopBtns)
         .op("mainMenuClicked", &LevelFailed::mainMenuClicked)
         .op("moreAppsClicked", &LevelFailed::moreAppsClicked)

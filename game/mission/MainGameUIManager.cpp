@@ -35,11 +35,11 @@ void clickSound(Engine& e) {
 }  // namespace
 
 void MainGameUIManager::describe(Describe<MainGameUIManager>& d) {
-    d.field("pauseCanvas", &MainGameUIManager::pauseCanvas)
-        .field("ammoText", &MainGameUIManager::ammoText)
-        .field("ammoText2", &MainGameUIManager::ammoText2)
-        .field("healthText", &MainGameUIManager::healthText)
-        .field("levelSelected", &MainGameUIManager::levelSelected);
+    d.SL_FIELD(pauseCanvas)
+        .SL_FIELD(ammoText)
+        .SL_FIELD(ammoText2)
+        .SL_FIELD(healthText)
+        .SL_FIELD(levelSelected);
     d.op("pauseClicked", &MainGameUIManager::pauseClicked)
         .op("resumeClicked", &MainGameUIManager::resumeClicked)
         .op("replayClicked", &MainGameUIManager::replayClicked)

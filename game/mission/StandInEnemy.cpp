@@ -6,7 +6,7 @@
 namespace sl {
 
 void StandInEnemy::describe(Describe<StandInEnemy>& d) {
-    d.field("dead", &StandInEnemy::dead);
+    d.SL_FIELD(dead);
     d.op("Die", &StandInEnemy::Die);
 }
 

@@ -44,11 +44,11 @@ bool allDigits(std::string_view s) {
 }  // namespace
 
 void CrossPromo::describe(Describe<CrossPromo>& d) {
-    d.field("cpIcon", &CrossPromo::cpIcon)
-        .field("storeTextLink", &CrossPromo::storeTextLink)
-        .field("storeSettingLink", &CrossPromo::storeSettingLink)
-        .field("storeImagesFolderLink", &CrossPromo::storeImagesFolderLink)
-        .field("downloadedImagesParent", &CrossPromo::downloadedImagesParent);
+    d.SL_FIELD(cpIcon)
+        .SL_FIELD(storeTextLink)
+        .SL_FIELD(storeSettingLink)
+        .SL_FIELD(storeImagesFolderLink)
+        .SL_FIELD(downloadedImagesParent);
     d.op("ShowCrossPromotionIcon", &CrossPromo::showIconFromScene)
         .op("HideCrossPromotionIcon", &CrossPromo::hideIconFromScene)
         .op("GetStoreLink", &CrossPromo::GetStoreLink)

@@ -31,14 +31,14 @@ std::string trimmed(const std::string& s) {
 }  // namespace
 
 void CrossPromotion::describe(Describe<CrossPromotion>& d) {
-    d.field("cpImage", &CrossPromotion::cpImage)
-        .field("cpImageContainer", &CrossPromotion::cpImageContainer)
-        .field("scaleDirection", &CrossPromotion::scaleDirection)
-        .field("interstitialIcon", &CrossPromotion::interstitialIcon)
-        .field("interstitialBG", &CrossPromotion::interstitialBG)
-        .field("downloadButton", &CrossPromotion::downloadButton)
-        .field("cancelButton", &CrossPromotion::cancelButton)
-        .field("testingMode", &CrossPromotion::testingMode);
+    d.SL_FIELD(cpImage)
+        .SL_FIELD(cpImageContainer)
+        .SL_FIELD(scaleDirection)
+        .SL_FIELD(interstitialIcon)
+        .SL_FIELD(interstitialBG)
+        .SL_FIELD(downloadButton)
+        .SL_FIELD(cancelButton)
+        .SL_FIELD(testingMode);
     d.op("showCPIcon", &CrossPromotion::showCPIcon)
         .op("hideCPIcon", &CrossPromotion::hideCPIcon)
         .op("showCPInterstatial", &CrossPromotion::showCPInterstatial)

@@ -8,17 +8,17 @@
 namespace sl {
 
 void AmmoText::describe(Describe<AmmoText>& d) {
-    d.field("ammoGui", &AmmoText::ammoGui)
-        .field("ammoGui2", &AmmoText::ammoGui2)
-        .field("oldAmmo", &AmmoText::oldAmmo)
-        .field("oldAmmo2", &AmmoText::oldAmmo2)
-        .field("textColor", &AmmoText::textColor)
-        .field("horizontalOffset", &AmmoText::horizontalOffset)
-        .field("verticalOffset", &AmmoText::verticalOffset)
-        .field("horizontalOffsetAmt", &AmmoText::horizontalOffsetAmt)
-        .field("verticalOffsetAmt", &AmmoText::verticalOffsetAmt)
-        .field("fontScale", &AmmoText::fontScale)
-        .field("weaponNumber", &AmmoText::weaponNumber);
+    d.SL_FIELD(ammoGui)
+        .SL_FIELD(ammoGui2)
+        .SL_FIELD(oldAmmo)
+        .SL_FIELD(oldAmmo2)
+        .SL_FIELD(textColor)
+        .SL_FIELD(horizontalOffset)
+        .SL_FIELD(verticalOffset)
+        .SL_FIELD(horizontalOffsetAmt)
+        .SL_FIELD(verticalOffsetAmt)
+        .SL_FIELD(fontScale)
+        .SL_FIELD(weaponNumber);
 }
 
 void AmmoText::onEnable() {

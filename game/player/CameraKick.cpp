@@ -10,15 +10,15 @@
 namespace sl {
 
 void CameraKick::describe(Describe<CameraKick>& d) {
-    d.field("gun", &CameraKick::gun)
-        .field("weaponObj", &CameraKick::weaponObj)
-        .field("playerObj", &CameraKick::playerObj)
-        .field("CameraYawAmt", &CameraKick::CameraYawAmt)
-        .field("CameraPitchAmt", &CameraKick::CameraPitchAmt)
-        .field("CameraRollAmt", &CameraKick::CameraRollAmt)
-        .field("landTime", &CameraKick::landTime)
-        .field("landAmt", &CameraKick::landAmt)
-        .field("camSmoothSpeed", &CameraKick::camSmoothSpeed);
+    d.SL_FIELD(gun)
+        .SL_FIELD(weaponObj)
+        .SL_FIELD(playerObj)
+        .SL_FIELD(CameraYawAmt)
+        .SL_FIELD(CameraPitchAmt)
+        .SL_FIELD(CameraRollAmt)
+        .SL_FIELD(landTime)
+        .SL_FIELD(landAmt)
+        .SL_FIELD(camSmoothSpeed);
 }
 
 void CameraKick::start() {

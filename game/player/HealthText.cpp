@@ -8,13 +8,13 @@
 namespace sl {
 
 void HealthText::describe(Describe<HealthText>& d) {
-    d.field("healthGui", &HealthText::healthGui)
-        .field("oldHealthGui", &HealthText::oldHealthGui)
-        .field("textColor", &HealthText::textColor)
-        .field("horizontalOffset", &HealthText::horizontalOffset)
-        .field("verticalOffset", &HealthText::verticalOffset)
-        .field("fontScale", &HealthText::fontScale)
-        .field("showNegativeHP", &HealthText::showNegativeHP);
+    d.SL_FIELD(healthGui)
+        .SL_FIELD(oldHealthGui)
+        .SL_FIELD(textColor)
+        .SL_FIELD(horizontalOffset)
+        .SL_FIELD(verticalOffset)
+        .SL_FIELD(fontScale)
+        .SL_FIELD(showNegativeHP);
 }
 
 std::string HealthText::format(float hp, bool showNegative) {

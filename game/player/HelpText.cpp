@@ -7,11 +7,11 @@
 namespace sl {
 
 void HelpText::describe(Describe<HelpText>& d) {
-    d.field("textColor", &HelpText::textColor)
-        .field("horizontalOffset", &HelpText::horizontalOffset)
-        .field("verticalOffset", &HelpText::verticalOffset)
-        .field("fontScale", &HelpText::fontScale)
-        .field("playerObj", &HelpText::playerObj);
+    d.SL_FIELD(textColor)
+        .SL_FIELD(horizontalOffset)
+        .SL_FIELD(verticalOffset)
+        .SL_FIELD(fontScale)
+        .SL_FIELD(playerObj);
 }
 
 void HelpText::start() {

@@ -9,10 +9,10 @@
 namespace sl {
 
 void HorizontalBob::describe(Describe<HorizontalBob>& d) {
-    d.field("CameraKickComponent", &HorizontalBob::CameraKickComponent)
-        .field("playerObj", &HorizontalBob::playerObj)
-        .field("bobbingSpeed", &HorizontalBob::bobbingSpeed)
-        .field("bobbingAmount", &HorizontalBob::bobbingAmount);
+    d.SL_FIELD(CameraKickComponent)
+        .SL_FIELD(playerObj)
+        .SL_FIELD(bobbingSpeed)
+        .SL_FIELD(bobbingAmount);
 }
 
 void HorizontalBob::start() {

@@ -3,12 +3,12 @@
 namespace sl {
 
 void HungerText::describe(Describe<HungerText>& d) {
-    d.field("hungerGui", &HungerText::hungerGui)
-        .field("oldHungerGui", &HungerText::oldHungerGui)
-        .field("textColor", &HungerText::textColor)
-        .field("horizontalOffset", &HungerText::horizontalOffset)
-        .field("verticalOffset", &HungerText::verticalOffset)
-        .field("fontScale", &HungerText::fontScale);
+    d.SL_FIELD(hungerGui)
+        .SL_FIELD(oldHungerGui)
+        .SL_FIELD(textColor)
+        .SL_FIELD(horizontalOffset)
+        .SL_FIELD(verticalOffset)
+        .SL_FIELD(fontScale);
 }
 
 }  // namespace sl

@@ -6,7 +6,7 @@
 namespace sl {
 
 void LevelLoadFade::describe(Describe<LevelLoadFade>& d) {
-    d.field("LevelLoadFadeobj", &LevelLoadFade::LevelLoadFadeobj);
+    d.SL_FIELD(LevelLoadFadeobj);
 }
 
 void LevelLoadFade::FadeAndLoadLevel(Color color, float fadeLength, bool fadeIn) {

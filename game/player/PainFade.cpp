@@ -7,7 +7,7 @@
 
 namespace sl {
 
-void PainFade::describe(Describe<PainFade>& d) { d.field("painFadeObj", &PainFade::painFadeObj); }
+void PainFade::describe(Describe<PainFade>& d) { d.SL_FIELD(painFadeObj); }
 
 void PainFade::FadeIn(Color color, std::shared_ptr<FlashTexture> fadeTexture, float fadeLength) {
     if (!fadeTexture) fadeTexture = std::make_shared<FlashTexture>();

@@ -12,16 +12,16 @@
 namespace sl {
 
 void SmoothMouseLook::describe(Describe<SmoothMouseLook>& d) {
-    d.field("playerObj", &SmoothMouseLook::playerObj)
-        .field("spawnRotation", &SmoothMouseLook::spawnRotation)
-        .field("sensitivity", &SmoothMouseLook::sensitivity)
-        .field("minimumX", &SmoothMouseLook::minimumX)
-        .field("maximumX", &SmoothMouseLook::maximumX)
-        .field("minimumY", &SmoothMouseLook::minimumY)
-        .field("maximumY", &SmoothMouseLook::maximumY)
-        .field("smoothSpeed", &SmoothMouseLook::smoothSpeed)
-        .field("recoilX", &SmoothMouseLook::recoilX)
-        .field("recoilY", &SmoothMouseLook::recoilY);
+    d.SL_FIELD(playerObj)
+        .SL_FIELD(spawnRotation)
+        .SL_FIELD(sensitivity)
+        .SL_FIELD(minimumX)
+        .SL_FIELD(maximumX)
+        .SL_FIELD(minimumY)
+        .SL_FIELD(maximumY)
+        .SL_FIELD(smoothSpeed)
+        .SL_FIELD(recoilX)
+        .SL_FIELD(recoilY);
 }
 
 float SmoothMouseLook::ClampAngle(float angle, float min, float max) {

@@ -3,12 +3,12 @@
 namespace sl {
 
 void ThirstText::describe(Describe<ThirstText>& d) {
-    d.field("thirstGui", &ThirstText::thirstGui)
-        .field("oldThirstGui", &ThirstText::oldThirstGui)
-        .field("textColor", &ThirstText::textColor)
-        .field("horizontalOffset", &ThirstText::horizontalOffset)
-        .field("verticalOffset", &ThirstText::verticalOffset)
-        .field("fontScale", &ThirstText::fontScale);
+    d.SL_FIELD(thirstGui)
+        .SL_FIELD(oldThirstGui)
+        .SL_FIELD(textColor)
+        .SL_FIELD(horizontalOffset)
+        .SL_FIELD(verticalOffset)
+        .SL_FIELD(fontScale);
 }
 
 }  // namespace sl

@@ -11,13 +11,13 @@
 namespace sl {
 
 void VerticalBob::describe(Describe<VerticalBob>& d) {
-    d.field("CameraKickComponent", &VerticalBob::CameraKickComponent)
-        .field("playerObj", &VerticalBob::playerObj)
-        .field("bobbingSpeed", &VerticalBob::bobbingSpeed)
-        .field("bobbingAmount", &VerticalBob::bobbingAmount)
-        .field("rollingAmount", &VerticalBob::rollingAmount)
-        .field("yawingAmount", &VerticalBob::yawingAmount)
-        .field("pitchingAmount", &VerticalBob::pitchingAmount);
+    d.SL_FIELD(CameraKickComponent)
+        .SL_FIELD(playerObj)
+        .SL_FIELD(bobbingSpeed)
+        .SL_FIELD(bobbingAmount)
+        .SL_FIELD(rollingAmount)
+        .SL_FIELD(yawingAmount)
+        .SL_FIELD(pitchingAmount);
 }
 
 void VerticalBob::start() {

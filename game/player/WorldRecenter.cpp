@@ -7,11 +7,11 @@
 namespace sl {
 
 void WorldRecenter::describe(Describe<WorldRecenter>& d) {
-    d.field("objects", &WorldRecenter::objects)
-        .field("threshold", &WorldRecenter::threshold)
-        .field("refreshTerrain", &WorldRecenter::refreshTerrain)
-        .field("worldRecenterTime", &WorldRecenter::worldRecenterTime)
-        .field("removePrefabRoot", &WorldRecenter::removePrefabRoot);
+    d.SL_FIELD(objects)
+        .SL_FIELD(threshold)
+        .SL_FIELD(refreshTerrain)
+        .SL_FIELD(worldRecenterTime)
+        .SL_FIELD(removePrefabRoot);
 }
 
 void WorldRecenter::start() {

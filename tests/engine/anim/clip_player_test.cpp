@@ -22,7 +22,7 @@ public:
     float CameraPitchAmt = 0;
     int notAFloat = 0;
     static void describe(Describe<KickProbe>& d) {
-        d.field("CameraPitchAmt", &KickProbe::CameraPitchAmt).field("notAFloat", &KickProbe::notAFloat);
+        d.SL_FIELD(CameraPitchAmt).SL_FIELD(notAFloat);
     }
 };
 

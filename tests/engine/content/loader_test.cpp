@@ -29,17 +29,17 @@ public:
     TemplateRef bullet;
     int clicks = 0;
     static void describe(Describe<Tuned>& d) {
-        d.field("speed", &Tuned::speed)
-            .field("count", &Tuned::count)
-            .field("flag", &Tuned::flag)
-            .field("text", &Tuned::text)
-            .field("offset", &Tuned::offset)
-            .field("tint", &Tuned::tint)
-            .field("values", &Tuned::values)
-            .field("target", &Tuned::target)
-            .field("peer", &Tuned::peer)
-            .field("onClick", &Tuned::onClick)
-            .field("bullet", &Tuned::bullet);
+        d.SL_FIELD(speed)
+            .SL_FIELD(count)
+            .SL_FIELD(flag)
+            .SL_FIELD(text)
+            .SL_FIELD(offset)
+            .SL_FIELD(tint)
+            .SL_FIELD(values)
+            .SL_FIELD(target)
+            .SL_FIELD(peer)
+            .SL_FIELD(onClick)
+            .SL_FIELD(bullet);
         d.op("Click", &Tuned::Click);
     }
     void Click(int n) { clicks += n; }

@@ -18,7 +18,7 @@ public:
     std::string label = "r";
     int hits = 0;
     static void describe(Describe<Recorder>& d) {
-        d.field("label", &Recorder::label);
+        d.SL_FIELD(label);
         d.op("Hit", &Recorder::Hit);
         d.op("HitBy", &Recorder::HitBy);
     }

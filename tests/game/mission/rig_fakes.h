@@ -16,9 +16,9 @@ public:
     float zoomFOV = 55;
     bool haveWeapon = true;
     static void describe(Describe<FakeWeaponBehavior>& d) {
-        d.field("ammo", &FakeWeaponBehavior::ammo)
-            .field("zoomFOV", &FakeWeaponBehavior::zoomFOV)
-            .field("haveWeapon", &FakeWeaponBehavior::haveWeapon);
+        d.SL_FIELD(ammo)
+            .SL_FIELD(zoomFOV)
+            .SL_FIELD(haveWeapon);
     }
 };
 
@@ -26,21 +26,21 @@ class FakeIronsights final : public Component {
 public:
     static constexpr const char* kClassName = "Ironsights";
     float zoomSensitivity = 1;
-    static void describe(Describe<FakeIronsights>& d) { d.field("zoomSensitivity", &FakeIronsights::zoomSensitivity); }
+    static void describe(Describe<FakeIronsights>& d) { d.SL_FIELD(zoomSensitivity); }
 };
 
 class FakeFPSPlayer final : public Component {
 public:
     static constexpr const char* kClassName = "FPSPlayer";
     bool zoomed = false;
-    static void describe(Describe<FakeFPSPlayer>& d) { d.field("zoomed", &FakeFPSPlayer::zoomed); }
+    static void describe(Describe<FakeFPSPlayer>& d) { d.SL_FIELD(zoomed); }
 };
 
 class FakePlayerWeapons final : public Component {
 public:
     static constexpr const char* kClassName = "PlayerWeapons";
     std::vector<ObjectRef> weaponOrder;
-    static void describe(Describe<FakePlayerWeapons>& d) { d.field("weaponOrder", &FakePlayerWeapons::weaponOrder); }
+    static void describe(Describe<FakePlayerWeapons>& d) { d.SL_FIELD(weaponOrder); }
 };
 
 }  // namespace sl::mission_test
