@@ -16,11 +16,7 @@ Component* firstComponentOf(Object* o, const ClassInfo& cls);
 }
 
 void ClipPlayer::describe(Describe<ClipPlayer>& d) {
-    d.SL_FIELD(clips)
-        .SL_FIELD(defaultClip)
-        .SL_FIELD(playAutomatically)
-        .SL_FIELD(wrapMode)
-        .SL_FIELD(unscaledTime);
+    d.SL_FIELD(clips).SL_FIELD(defaultClip).SL_FIELD(playAutomatically).SL_FIELD(wrapMode).SL_FIELD(unscaledTime);
     d.op("Play", &ClipPlayer::Play).op("CrossFade", &ClipPlayer::CrossFade).op("Stop", &ClipPlayer::Stop);
 }
 
@@ -92,28 +88,34 @@ int ClipPlayer::bindCurve(const AnimCurve& c) {
     b.property = c.property;
     b.object = target->handle();
     switch (c.property) {
-    case AnimCurve::Property::Position: b.rest = Vec4(target->localPosition(), 0); break;
-    case AnimCurve::Property::Scale: b.rest = Vec4(target->localScale(), 0); break;
-    case AnimCurve::Property::Rotation: {
-        Quat q = target->localRotation();
-        b.rest = Vec4(q.x, q.y, q.z, q.w);
-        break;
-    }
-    case AnimCurve::Property::Active: b.rest = Vec4(target->activeSelf() ? 1.0f : 0.0f, 0, 0, 0); break;
-    case AnimCurve::Property::Field: {
-        const ClassInfo* cls = ClassRegistry::get().find(c.className);
-        if (!cls) return fail("no component class '" + c.className + "'");
-        const FieldInfo* f = cls->field(c.fieldName);
-        if (!f) return fail("'" + c.className + "' has no field '" + c.fieldName + "'");
-        if (f->codec != &CodecFor<float>::get())
-            return fail("'" + c.className + "." + c.fieldName + "' is not a float field");
-        Component* comp = detail::firstComponentOf(target, *cls);
-        if (!comp) return fail("no " + c.className + " on '" + target->path() + "'");
-        b.component = comp->handle();
-        b.field = f;
-        b.rest = Vec4(*static_cast<float*>(f->access(*comp)), 0, 0, 0);
-        break;
-    }
+        case AnimCurve::Property::Position:
+            b.rest = Vec4(target->localPosition(), 0);
+            break;
+        case AnimCurve::Property::Scale:
+            b.rest = Vec4(target->localScale(), 0);
+            break;
+        case AnimCurve::Property::Rotation: {
+            Quat q = target->localRotation();
+            b.rest = Vec4(q.x, q.y, q.z, q.w);
+            break;
+        }
+        case AnimCurve::Property::Active:
+            b.rest = Vec4(target->activeSelf() ? 1.0f : 0.0f, 0, 0, 0);
+            break;
+        case AnimCurve::Property::Field: {
+            const ClassInfo* cls = ClassRegistry::get().find(c.className);
+            if (!cls) return fail("no component class '" + c.className + "'");
+            const FieldInfo* f = cls->field(c.fieldName);
+            if (!f) return fail("'" + c.className + "' has no field '" + c.fieldName + "'");
+            if (f->codec != &CodecFor<float>::get())
+                return fail("'" + c.className + "." + c.fieldName + "' is not a float field");
+            Component* comp = detail::firstComponentOf(target, *cls);
+            if (!comp) return fail("no " + c.className + " on '" + target->path() + "'");
+            b.component = comp->handle();
+            b.field = f;
+            b.rest = Vec4(*static_cast<float*>(f->access(*comp)), 0, 0, 0);
+            break;
+        }
     }
     for (size_t i = 0; i < bindings_.size(); ++i) {
         const Binding& o = bindings_[i];
@@ -139,13 +141,19 @@ void ClipPlayer::unknownClip(std::string_view name) const {
 
 ClipState* ClipPlayer::state(std::string_view name) {
     int i = findState(name);
-    if (i < 0) { unknownClip(name); return nullptr; }
+    if (i < 0) {
+        unknownClip(name);
+        return nullptr;
+    }
     return &states_[size_t(i)];
 }
 
 const ClipState* ClipPlayer::state(std::string_view name) const {
     int i = findState(name);
-    if (i < 0) { unknownClip(name); return nullptr; }
+    if (i < 0) {
+        unknownClip(name);
+        return nullptr;
+    }
     return &states_[size_t(i)];
 }
 
@@ -250,17 +258,19 @@ void ClipPlayer::advance(float dt) {
         s.time += s.speed * dt;
         float len = s.clip_->length;
         switch (wrapOf(s)) {
-        case WrapMode::Loop:
-            if (len > 0) {
-                s.time = std::fmod(s.time, len);
-                if (s.time < 0) s.time += len;
-            } else {
-                s.time = 0;
-            }
-            break;
-        case WrapMode::Clamp:
-        case WrapMode::Once:
-        case WrapMode::Default: s.time = std::clamp(s.time, 0.0f, len); break;
+            case WrapMode::Loop:
+                if (len > 0) {
+                    s.time = std::fmod(s.time, len);
+                    if (s.time < 0) s.time += len;
+                } else {
+                    s.time = 0;
+                }
+                break;
+            case WrapMode::Clamp:
+            case WrapMode::Once:
+            case WrapMode::Default:
+                s.time = std::clamp(s.time, 0.0f, len);
+                break;
         }
     }
     if (!any) return;
@@ -333,23 +343,27 @@ void ClipPlayer::apply() {
         Object* o = static_cast<Object*>(handles::get(b.object));
         if (!o) continue;
         switch (b.property) {
-        case AnimCurve::Property::Position: o->setLocalPosition(Vec3(v)); break;
-        case AnimCurve::Property::Scale: o->setLocalScale(Vec3(v)); break;
-        case AnimCurve::Property::Rotation: {
-            Quat q(v.w, v.x, v.y, v.z);
-            float len = glm::length(q);
-            if (len > 1e-6f) o->setLocalRotation(q / len);
-            break;
-        }
-        case AnimCurve::Property::Active: {
-            bool on = v.x > 0.5f;
-            if (o->activeSelf() != on) o->setActive(on);
-            break;
-        }
-        case AnimCurve::Property::Field:
-            if (auto* c = static_cast<Component*>(handles::get(b.component)))
-                *static_cast<float*>(b.field->access(*c)) = v.x;
-            break;
+            case AnimCurve::Property::Position:
+                o->setLocalPosition(Vec3(v));
+                break;
+            case AnimCurve::Property::Scale:
+                o->setLocalScale(Vec3(v));
+                break;
+            case AnimCurve::Property::Rotation: {
+                Quat q(v.w, v.x, v.y, v.z);
+                float len = glm::length(q);
+                if (len > 1e-6f) o->setLocalRotation(q / len);
+                break;
+            }
+            case AnimCurve::Property::Active: {
+                bool on = v.x > 0.5f;
+                if (o->activeSelf() != on) o->setActive(on);
+                break;
+            }
+            case AnimCurve::Property::Field:
+                if (auto* c = static_cast<Component*>(handles::get(b.component)))
+                    *static_cast<float*>(b.field->access(*c)) = v.x;
+                break;
         }
     }
 }

@@ -50,8 +50,8 @@ bool readStrings(const Json& j, const std::string& where, std::vector<std::strin
 }
 
 // Transitions are resolved after every state is known, so they may point forwards.
-bool parseTransition(const Json& j, const std::string& where, const ControllerGraph& g,
-                     ControllerGraph::Transition& t, std::string& error) {
+bool parseTransition(const Json& j, const std::string& where, const ControllerGraph& g, ControllerGraph::Transition& t,
+                     std::string& error) {
     if (!j.is_object() || !j.contains("to") || !j["to"].is_string()) {
         error = where + ": needs \"to\", the name of a state";
         return false;
@@ -74,10 +74,16 @@ bool parseTransition(const Json& j, const std::string& where, const ControllerGr
             }
             (k == "trigger" ? t.trigger : t.boolParam) = p;
         } else if (k == "is") {
-            if (!v.is_boolean()) { error = where + ": 'is' expects true or false"; return false; }
+            if (!v.is_boolean()) {
+                error = where + ": 'is' expects true or false";
+                return false;
+            }
             t.boolIs = v.get<bool>();
         } else if (k == "afterClip") {
-            if (!v.is_boolean()) { error = where + ": 'afterClip' expects true or false"; return false; }
+            if (!v.is_boolean()) {
+                error = where + ": 'afterClip' expects true or false";
+                return false;
+            }
             t.afterClip = v.get<bool>();
         } else if (k == "after" || k == "fade") {
             float f = 0;
@@ -110,10 +116,14 @@ bool parseGraphJson(const Json& j, const std::string& shown, ControllerGraph& ou
             ControllerGraph::Param p;
             p.name = name;
             std::string k = kind.is_string() ? kind.get<std::string>() : std::string();
-            if (k == "trigger") p.kind = ControllerGraph::ParamKind::Trigger;
-            else if (k == "bool" || k == "false") p.kind = ControllerGraph::ParamKind::Bool;
-            else if (k == "true") { p.kind = ControllerGraph::ParamKind::Bool; p.initial = true; }
-            else {
+            if (k == "trigger")
+                p.kind = ControllerGraph::ParamKind::Trigger;
+            else if (k == "bool" || k == "false")
+                p.kind = ControllerGraph::ParamKind::Bool;
+            else if (k == "true") {
+                p.kind = ControllerGraph::ParamKind::Bool;
+                p.initial = true;
+            } else {
                 error = shown + ": parameter '" + name + "' is \"bool\", \"true\" or \"trigger\"";
                 return false;
             }
@@ -146,7 +156,10 @@ bool parseGraphJson(const Json& j, const std::string& shown, ControllerGraph& ou
         for (const auto& [k, v] : s.items()) {
             if (k == "name" || k == "comment") continue;
             if (k == "clip") {
-                if (!v.is_string()) { error = where + ": 'clip' expects a clip name"; return false; }
+                if (!v.is_string()) {
+                    error = where + ": 'clip' expects a clip name";
+                    return false;
+                }
                 st.clip = v.get<std::string>();
             } else if (k == "fade" || k == "speed") {
                 float f = 0;
@@ -160,7 +173,10 @@ bool parseGraphJson(const Json& j, const std::string& shown, ControllerGraph& ou
             } else if (k == "deactivate") {
                 if (!readStrings(v, where + ": deactivate", st.deactivate, error)) return false;
             } else if (k == "transitions") {
-                if (!v.is_array()) { error = where + ": 'transitions' expects a list"; return false; }
+                if (!v.is_array()) {
+                    error = where + ": 'transitions' expects a list";
+                    return false;
+                }
                 for (size_t t = 0; t < v.size(); ++t) {
                     ControllerGraph::Transition tr;
                     if (!parseTransition(v[t], fmt::format("{}: transition {}", where, t), g, tr, error)) return false;
@@ -174,7 +190,10 @@ bool parseGraphJson(const Json& j, const std::string& shown, ControllerGraph& ou
     }
     if (j.contains("any")) {
         const Json& a = j["any"];
-        if (!a.is_array()) { error = shown + ": 'any' expects a list of transitions"; return false; }
+        if (!a.is_array()) {
+            error = shown + ": 'any' expects a list of transitions";
+            return false;
+        }
         for (size_t t = 0; t < a.size(); ++t) {
             ControllerGraph::Transition tr;
             if (!parseTransition(a[t], fmt::format("{}: any transition {}", shown, t), g, tr, error)) return false;
@@ -233,9 +252,7 @@ const FieldCodec& CodecFor<ControllerGraphRef>::get() {
 // ------------------------------------------------------------------ component
 
 void StateController::describe(Describe<StateController>& d) {
-    d.SL_FIELD(graph)
-        .SL_FIELD(player)
-        .SL_FIELD(unscaledTime);
+    d.SL_FIELD(graph).SL_FIELD(player).SL_FIELD(unscaledTime);
     d.op("SetBool", &StateController::SetBool)
         .op("SetTrigger", &StateController::SetTrigger)
         .op("ResetTrigger", &StateController::ResetTrigger);
@@ -320,14 +337,18 @@ void StateController::enter(int state, float fadeOverride) {
     entered_ = true;
     const ControllerGraph::State& st = graph.graph->states[size_t(state)];
     for (const std::string& path : st.activate) {
-        if (Object* o = object().findChild(path)) o->setActive(true);
-        else log::once(fmt::format("anim.ctl.{}.{}", object().path(), path), log::Level::Warn,
-                       fmt::format("{}: StateController state '{}': no object '{}'", object().path(), st.name, path));
+        if (Object* o = object().findChild(path))
+            o->setActive(true);
+        else
+            log::once(fmt::format("anim.ctl.{}.{}", object().path(), path), log::Level::Warn,
+                      fmt::format("{}: StateController state '{}': no object '{}'", object().path(), st.name, path));
     }
     for (const std::string& path : st.deactivate) {
-        if (Object* o = object().findChild(path)) o->setActive(false);
-        else log::once(fmt::format("anim.ctl.{}.{}", object().path(), path), log::Level::Warn,
-                       fmt::format("{}: StateController state '{}': no object '{}'", object().path(), st.name, path));
+        if (Object* o = object().findChild(path))
+            o->setActive(false);
+        else
+            log::once(fmt::format("anim.ctl.{}.{}", object().path(), path), log::Level::Warn,
+                      fmt::format("{}: StateController state '{}': no object '{}'", object().path(), st.name, path));
     }
     if (st.clip.empty()) return;
     ClipPlayer* cp = clipPlayer();

@@ -65,7 +65,8 @@ void Audio::remove(AudioListener* l) { std::erase(listeners_, l); }
 
 AudioListener* Audio::listener() const {
     if (listeners_.size() > 1)
-        log::once("audio.listeners", log::Level::Warn, "audio: more than one AudioListener is enabled; the first one hears");
+        log::once("audio.listeners", log::Level::Warn,
+                  "audio: more than one AudioListener is enabled; the first one hears");
     return listeners_.empty() ? nullptr : listeners_.front();
 }
 
@@ -83,8 +84,10 @@ VoiceId Audio::playAt(const AudioClipRef& clip, Vec3 position, float volume, flo
 }
 
 void Audio::lateFrame(Engine& engine) {
-    if (AudioListener* l = listener()) backend_->setListener(l->object().position(), l->object().rotation(), masterVolume);
-    else backend_->setListener({0, 0, 0}, identityQuat(), masterVolume);
+    if (AudioListener* l = listener())
+        backend_->setListener(l->object().position(), l->object().rotation(), masterVolume);
+    else
+        backend_->setListener({0, 0, 0}, identityQuat(), masterVolume);
     for (AudioSource* s : sources_) s->sync(*backend_);
     backend_->tick(engine.time().unscaledDelta);
 }
@@ -155,7 +158,8 @@ VoiceParams AudioSource::params(float volumeScale) const {
 
 void AudioSource::play() {
     if (!clip) {
-        log::once("audio.noclip." + object().path(), log::Level::Warn, object().path() + ": AudioSource has no clip to play");
+        log::once("audio.noclip." + object().path(), log::Level::Warn,
+                  object().path() + ": AudioSource has no clip to play");
         return;
     }
     if (!isActiveAndEnabled()) {

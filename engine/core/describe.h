@@ -45,10 +45,9 @@ struct CodecFor {
 template <class E>
 struct CodecFor<std::vector<E>> {
     static const FieldCodec& get() {
-        static const FieldCodec c{
-            "list", nullptr, &CodecFor<E>::get(),
-            [](void* l, size_t n) { static_cast<std::vector<E>*>(l)->resize(n); },
-            [](void* l, size_t i) -> void* { return &(*static_cast<std::vector<E>*>(l))[i]; }};
+        static const FieldCodec c{"list", nullptr, &CodecFor<E>::get(),
+                                  [](void* l, size_t n) { static_cast<std::vector<E>*>(l)->resize(n); },
+                                  [](void* l, size_t i) -> void* { return &(*static_cast<std::vector<E>*>(l))[i]; }};
         return c;
     }
 };
@@ -62,7 +61,7 @@ struct FieldInfo {
 struct OpInfo {
     std::string name;
     int arity = 0;
-    std::function<void(Component&, Args)> call;  // converts arguments; logs and skips on mismatch
+    std::function<void(Component&, Args)> call;     // converts arguments; logs and skips on mismatch
     std::function<bool(Args, std::string&)> check;  // validates arguments ahead of time
 };
 
@@ -109,8 +108,8 @@ public:
 
     template <class M>
     Describe& field(const char* name, M T::*member) {
-        info_.fields.push_back({name, &CodecFor<M>::get(),
-                                [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); }});
+        info_.fields.push_back(
+            {name, &CodecFor<M>::get(), [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); }});
         return *this;
     }
 

@@ -78,10 +78,18 @@ void Body::addForce(Vec3 f, ForceMode mode) {
     btRigidBody& rb = *state_->rigid;
     float m = std::max(mass, 1e-4f);
     switch (mode) {
-    case ForceMode::Force: rb.applyCentralForce(bt(f)); break;
-    case ForceMode::Acceleration: rb.applyCentralForce(bt(f * m)); break;
-    case ForceMode::Impulse: rb.applyCentralImpulse(bt(f)); break;
-    case ForceMode::VelocityChange: rb.setLinearVelocity(rb.getLinearVelocity() + bt(f)); break;
+        case ForceMode::Force:
+            rb.applyCentralForce(bt(f));
+            break;
+        case ForceMode::Acceleration:
+            rb.applyCentralForce(bt(f * m));
+            break;
+        case ForceMode::Impulse:
+            rb.applyCentralImpulse(bt(f));
+            break;
+        case ForceMode::VelocityChange:
+            rb.setLinearVelocity(rb.getLinearVelocity() + bt(f));
+            break;
     }
     rb.activate(true);
 }
@@ -92,10 +100,18 @@ void Body::addForceAtPosition(Vec3 f, Vec3 p, ForceMode mode) {
     btVector3 rel = bt(p) - rb.getCenterOfMassPosition();
     float m = std::max(mass, 1e-4f);
     switch (mode) {
-    case ForceMode::Force: rb.applyForce(bt(f), rel); break;
-    case ForceMode::Acceleration: rb.applyForce(bt(f * m), rel); break;
-    case ForceMode::Impulse: rb.applyImpulse(bt(f), rel); break;
-    case ForceMode::VelocityChange: rb.applyImpulse(bt(f * m), rel); break;
+        case ForceMode::Force:
+            rb.applyForce(bt(f), rel);
+            break;
+        case ForceMode::Acceleration:
+            rb.applyForce(bt(f * m), rel);
+            break;
+        case ForceMode::Impulse:
+            rb.applyImpulse(bt(f), rel);
+            break;
+        case ForceMode::VelocityChange:
+            rb.applyImpulse(bt(f * m), rel);
+            break;
     }
     rb.activate(true);
 }
@@ -104,14 +120,18 @@ void Body::addTorque(Vec3 t, ForceMode mode) {
     if (isKinematic || t == Vec3(0)) return;
     btRigidBody& rb = *state_->rigid;
     switch (mode) {
-    case ForceMode::Force: rb.applyTorque(bt(t)); break;
-    case ForceMode::Impulse: rb.applyTorqueImpulse(bt(t)); break;
-    case ForceMode::Acceleration:
-        rb.applyTorque(rb.getInvInertiaTensorWorld().inverse() * bt(t));
-        break;
-    case ForceMode::VelocityChange:
-        rb.setAngularVelocity(rb.getAngularVelocity() + bt(t) * rb.getAngularFactor());
-        break;
+        case ForceMode::Force:
+            rb.applyTorque(bt(t));
+            break;
+        case ForceMode::Impulse:
+            rb.applyTorqueImpulse(bt(t));
+            break;
+        case ForceMode::Acceleration:
+            rb.applyTorque(rb.getInvInertiaTensorWorld().inverse() * bt(t));
+            break;
+        case ForceMode::VelocityChange:
+            rb.setAngularVelocity(rb.getAngularVelocity() + bt(t) * rb.getAngularFactor());
+            break;
     }
     rb.activate(true);
 }

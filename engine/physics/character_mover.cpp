@@ -142,7 +142,8 @@ uint32_t CharacterMover::move(Vec3 motion) {
     Object& o = object();
     if (!w || !isActiveAndEnabled()) {
         log::once("physics.mover-idle." + o.path(), log::Level::Warn,
-                  "physics: " + o.path() + ": CharacterMover moved while disabled or without a physics world; moving without collisions");
+                  "physics: " + o.path() +
+                      ": CharacterMover moved while disabled or without a physics world; moving without collisions");
         o.setPosition(o.position() + motion);
         return flags_;
     }

@@ -24,10 +24,7 @@ Collider::Collider() : proxy_(std::make_unique<CollisionProxy>()) {}
 Collider::~Collider() = default;
 
 void Collider::describe(Describe<Collider>& d) {
-    d.SL_FIELD(isTrigger)
-        .SL_FIELD(center)
-        .SL_FIELD(friction)
-        .SL_FIELD(bounciness);
+    d.SL_FIELD(isTrigger).SL_FIELD(center).SL_FIELD(friction).SL_FIELD(bounciness);
 }
 
 PhysicsWorld* Collider::world() const {
@@ -182,8 +179,9 @@ std::unique_ptr<btCollisionShape> MeshCollider::buildShape(Vec3 scale) const {
         validIndices_.insert(validIndices_.end(), {a, b, c});
     }
     if (dropped || indices.size() % 3)
-        log::once("physics.mesh-bad." + object().path(), log::Level::Warn,
-                  "physics: " + object().path() + ": MeshCollider has triangles with bad vertex indices; they are skipped");
+        log::once(
+            "physics.mesh-bad." + object().path(), log::Level::Warn,
+            "physics: " + object().path() + ": MeshCollider has triangles with bad vertex indices; they are skipped");
     if (validIndices_.empty()) return nullptr;
     mesh_ = std::make_unique<btTriangleIndexVertexArray>(
         static_cast<int>(validIndices_.size() / 3), validIndices_.data(), static_cast<int>(3 * sizeof(int)), n,
@@ -210,7 +208,8 @@ std::unique_ptr<btCollisionShape> TerrainCollider::buildShape(Vec3 scale) const 
     const int res = resolution;
     if (res < 2 || heights.size() < static_cast<size_t>(res) * static_cast<size_t>(res)) {
         log::once("physics.terrain-bad." + object().path(), log::Level::Warn,
-                  "physics: " + object().path() + ": TerrainCollider needs resolution >= 2 and resolution^2 heights (has " +
+                  "physics: " + object().path() +
+                      ": TerrainCollider needs resolution >= 2 and resolution^2 heights (has " +
                       std::to_string(heights.size()) + " for resolution " + std::to_string(res) + ")");
         return nullptr;
     }
@@ -223,7 +222,8 @@ std::unique_ptr<btCollisionShape> TerrainCollider::buildShape(Vec3 scale) const 
         maxH_ = std::max(maxH_, scaled_[i]);
     }
     if (maxH_ - minH_ < 1e-3f) maxH_ = minH_ + 1e-3f;
-    auto shape = std::make_unique<btHeightfieldTerrainShape>(res, res, scaled_.data(), 1.0f, minH_, maxH_, 1, PHY_FLOAT, false);
+    auto shape =
+        std::make_unique<btHeightfieldTerrainShape>(res, res, scaled_.data(), 1.0f, minH_, maxH_, 1, PHY_FLOAT, false);
     shape->setLocalScaling(btVector3(size.x * scale.x / static_cast<float>(res - 1), scale.y,
                                      size.z * scale.z / static_cast<float>(res - 1)));
     return shape;

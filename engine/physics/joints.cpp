@@ -89,10 +89,7 @@ void Joint::rebuild() {
 
 void SpringJoint::describe(Describe<SpringJoint>& d) {
     d.base<Joint>();
-    d.SL_FIELD(spring)
-        .SL_FIELD(damper)
-        .SL_FIELD(minDistance)
-        .SL_FIELD(maxDistance);
+    d.SL_FIELD(spring).SL_FIELD(damper).SL_FIELD(minDistance).SL_FIELD(maxDistance);
 }
 
 void SpringJoint::preStep(float) {
@@ -104,8 +101,10 @@ void SpringJoint::preStep(float) {
     float len = length(d);
     if (len < 1e-6f) return;
     float stretch = 0;
-    if (len > maxDistance) stretch = len - maxDistance;
-    else if (len < minDistance) stretch = len - minDistance;
+    if (len > maxDistance)
+        stretch = len - maxDistance;
+    else if (len < minDistance)
+        stretch = len - minDistance;
     if (stretch == 0) return;
     Vec3 dir = d / len;
     Vec3 va = a ? a->pointVelocity(pa) : Vec3(0);
@@ -119,10 +118,7 @@ void SpringJoint::preStep(float) {
 
 void HingeJoint::describe(Describe<HingeJoint>& d) {
     d.base<Joint>();
-    d.SL_FIELD(axis)
-        .SL_FIELD(useLimits)
-        .SL_FIELD(minAngle)
-        .SL_FIELD(maxAngle);
+    d.SL_FIELD(axis).SL_FIELD(useLimits).SL_FIELD(minAngle).SL_FIELD(maxAngle);
 }
 
 std::unique_ptr<btTypedConstraint> HingeJoint::build() {
@@ -156,11 +152,7 @@ std::unique_ptr<btTypedConstraint> HingeJoint::build() {
 
 void ConeJoint::describe(Describe<ConeJoint>& d) {
     d.base<Joint>();
-    d.SL_FIELD(axis)
-        .SL_FIELD(swingAxis)
-        .SL_FIELD(swingLimit1)
-        .SL_FIELD(swingLimit2)
-        .SL_FIELD(twistLimit);
+    d.SL_FIELD(axis).SL_FIELD(swingAxis).SL_FIELD(swingLimit1).SL_FIELD(swingLimit2).SL_FIELD(twistLimit);
 }
 
 std::unique_ptr<btTypedConstraint> ConeJoint::build() {
@@ -170,7 +162,8 @@ std::unique_ptr<btTypedConstraint> ConeJoint::build() {
         dirty_ = true;
         return nullptr;
     }
-    btTransform frame = frameAt(worldAnchor(), object().transformDirection(axis), object().transformDirection(swingAxis));
+    btTransform frame =
+        frameAt(worldAnchor(), object().transformDirection(axis), object().transformDirection(swingAxis));
     btRigidBody& ra = *a->state_->rigid;
     btTransform fa = ra.getWorldTransform().inverse() * frame;
     std::unique_ptr<btConeTwistConstraint> c;

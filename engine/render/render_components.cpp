@@ -27,19 +27,21 @@ const FieldCodec& enumCodec(const char* typeName, std::initializer_list<std::pai
     // One codec per enum type; the names outlive it as string literals.
     static const std::vector<std::pair<const char*, E>> table(names);
     static const FieldCodec c{typeName, [](const nlohmann::json& j, void* m, LoadContext&, std::string& e) {
-        if (j.is_string()) {
-            for (auto& [n, v] : table)
-                if (j.get<std::string>() == n) {
-                    *static_cast<E*>(m) = v;
-                    return true;
-                }
-        }
-        std::string allowed;
-        for (auto& [n, v] : table) allowed += (allowed.empty() ? "\"" : ", \"") + std::string(n) + "\"";
-        e = fmt::format("expected one of {}, got {}", allowed,
-                        j.is_string() ? "\"" + j.get<std::string>() + "\"" : content::typeName(j));
-        return false;
-    }};
+                                  if (j.is_string()) {
+                                      for (auto& [n, v] : table)
+                                          if (j.get<std::string>() == n) {
+                                              *static_cast<E*>(m) = v;
+                                              return true;
+                                          }
+                                  }
+                                  std::string allowed;
+                                  for (auto& [n, v] : table)
+                                      allowed += (allowed.empty() ? "\"" : ", \"") + std::string(n) + "\"";
+                                  e = fmt::format(
+                                      "expected one of {}, got {}", allowed,
+                                      j.is_string() ? "\"" + j.get<std::string>() + "\"" : content::typeName(j));
+                                  return false;
+                              }};
     return c;
 }
 
@@ -59,9 +61,9 @@ const FieldCodec& CodecFor<LightType>::get() {
 
 template <>
 const FieldCodec& CodecFor<CameraClear>::get() {
-    return enumCodec<CameraClear>("camera clear", {{"color", CameraClear::Color},
-                                                   {"depth", CameraClear::Depth},
-                                                   {"nothing", CameraClear::Nothing}});
+    return enumCodec<CameraClear>(
+        "camera clear",
+        {{"color", CameraClear::Color}, {"depth", CameraClear::Depth}, {"nothing", CameraClear::Nothing}});
 }
 
 // ---------------------------------------------------------------- Camera
@@ -125,9 +127,7 @@ void Camera::screenPointToRay(Vec2 pixel, Vec2 screen, Vec3& origin, Vec3& direc
 
 // ---------------------------------------------------------------- Light
 
-void Light::describe(Describe<Light>& d) {
-    d.SL_FIELD(lightType).SL_FIELD(color).SL_FIELD(intensity).SL_FIELD(range);
-}
+void Light::describe(Describe<Light>& d) { d.SL_FIELD(lightType).SL_FIELD(color).SL_FIELD(intensity).SL_FIELD(range); }
 void Light::onEnable() {
     if (Renderer* r = Renderer::of(engine())) r->add(this);
 }
@@ -168,10 +168,7 @@ Aabb MeshRenderer::worldBounds() const {
 // ---------------------------------------------------------------- LineRenderer
 
 void LineRenderer::describe(Describe<LineRenderer>& d) {
-    d.SL_FIELD(points)
-        .SL_FIELD(color)
-        .SL_FIELD(width)
-        .SL_FIELD(useWorldSpace);
+    d.SL_FIELD(points).SL_FIELD(color).SL_FIELD(width).SL_FIELD(useWorldSpace);
 }
 void LineRenderer::onEnable() {
     if (Renderer* r = Renderer::of(engine())) r->add(this);

@@ -9,10 +9,7 @@ void invokeAll(const std::vector<Binding>& list) {
 
 void Button::describe(Describe<Button>& d) {
     d.base<PointerTarget>();
-    d.SL_FIELD(onPointerDown)
-        .SL_FIELD(onPointerUp)
-        .SL_FIELD(onClick)
-        .SL_FIELD(pressedTint);
+    d.SL_FIELD(onPointerDown).SL_FIELD(onPointerUp).SL_FIELD(onClick).SL_FIELD(pressedTint);
     d.op("click", &Button::click);
 }
 

@@ -24,11 +24,7 @@ bool parseFillMethod(std::string_view name, FillMethod& out) {
 
 void Image::describe(Describe<Image>& d) {
     d.base<Graphic>();
-    d.SL_FIELD(sprite)
-        .SL_FIELD(fillMethod)
-        .SL_FIELD(fillOrigin)
-        .SL_FIELD(fillAmount)
-        .SL_FIELD(preserveAspect);
+    d.SL_FIELD(sprite).SL_FIELD(fillMethod).SL_FIELD(fillOrigin).SL_FIELD(fillAmount).SL_FIELD(preserveAspect);
 }
 
 namespace {

@@ -27,11 +27,7 @@ float canvasScale(Vec2 screen, Vec2 reference, float matchWidthOrHeight) {
 }
 
 void UiRect::describe(Describe<UiRect>& d) {
-    d.SL_FIELD(anchorMin)
-        .SL_FIELD(anchorMax)
-        .SL_FIELD(pivot)
-        .SL_FIELD(size)
-        .SL_FIELD(offset);
+    d.SL_FIELD(anchorMin).SL_FIELD(anchorMax).SL_FIELD(pivot).SL_FIELD(size).SL_FIELD(offset);
 }
 
 void UiRect::stretch() {

@@ -8,11 +8,7 @@ namespace sl {
 
 void ScrollView::describe(Describe<ScrollView>& d) {
     d.base<PointerTarget>();
-    d.SL_FIELD(content)
-        .SL_FIELD(horizontal)
-        .SL_FIELD(vertical)
-        .SL_FIELD(normalizedPosition)
-        .SL_FIELD(onValueChanged);
+    d.SL_FIELD(content).SL_FIELD(horizontal).SL_FIELD(vertical).SL_FIELD(normalizedPosition).SL_FIELD(onValueChanged);
 }
 
 Object* ScrollView::contentObject() const {

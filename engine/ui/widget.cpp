@@ -10,12 +10,8 @@ bool UiElement::onScreen() const {
     return ui && pass_ != 0 && pass_ == ui->layoutPass() && object().activeInHierarchy();
 }
 
-void Graphic::describe(Describe<Graphic>& d) {
-    d.SL_FIELD(color).SL_FIELD(raycastTarget);
-}
+void Graphic::describe(Describe<Graphic>& d) { d.SL_FIELD(color).SL_FIELD(raycastTarget); }
 
-void PointerTarget::describe(Describe<PointerTarget>& d) {
-    d.SL_FIELD(interactable).SL_FIELD(keys);
-}
+void PointerTarget::describe(Describe<PointerTarget>& d) { d.SL_FIELD(interactable).SL_FIELD(keys); }
 
 }  // namespace sl

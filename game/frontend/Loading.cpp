@@ -21,11 +21,15 @@ void Loading::describe(Describe<Loading>& d) {
 void Loading::start() { startRoutine(LOadFill()); }
 
 Routine Loading::LOadFill() {
-    if (LOading) LOading->setActive(true);
-    else log::once("Loading.LOading", log::Level::Warn, "Loading: no loading panel (LOading) set");
+    if (LOading)
+        LOading->setActive(true);
+    else
+        log::once("Loading.LOading", log::Level::Warn, "Loading: no loading panel (LOading) set");
     co_await wait(1.0);
-    if (AdsInappManager::instance) AdsInappManager::instance->ShowInterstitial();
-    else log::once("Loading.noAds", log::Level::Warn, "Loading: no AdsInappManager; no interstitial before the mission");
+    if (AdsInappManager::instance)
+        AdsInappManager::instance->ShowInterstitial();
+    else
+        log::once("Loading.noAds", log::Level::Warn, "Loading: no AdsInappManager; no interstitial before the mission");
     co_await wait(1.0);
     startMissionLoad();
 }
@@ -37,8 +41,6 @@ void Loading::LoadLevel() {
     }
 }
 
-void Loading::startMissionLoad() {
-    load_ = engine().loadSceneInBackground(kMissionBuildIndex);
-}
+void Loading::startMissionLoad() { load_ = engine().loadSceneInBackground(kMissionBuildIndex); }
 
 }  // namespace sl

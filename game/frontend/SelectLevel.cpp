@@ -21,9 +21,7 @@ int lockOf(int level) { return store().getInt("Level" + std::to_string(level) + 
 }  // namespace
 
 void SelectLevel::describe(Describe<SelectLevel>& d) {
-    d.SL_FIELD(levelObjects)
-        .SL_FIELD(levelLocks)
-        .SL_FIELD(PopUpContainer);
+    d.SL_FIELD(levelObjects).SL_FIELD(levelLocks).SL_FIELD(PopUpContainer);
     d.op("LevelPopUp", &SelectLevel::LevelPopUp)
         .op("LevelSelected", &SelectLevel::LevelSelected)
         .op("ExitBtn", &SelectLevel::ExitBtn)
@@ -56,8 +54,10 @@ void SelectLevel::CheckLock() {
     for (size_t i = 0; i < levelLocks.size(); ++i) {
         if (!levelLocks[i]) continue;
         const int lock = lockOf(static_cast<int>(i) + 1);
-        if (lock == 0) levelLocks[i]->setActive(false);
-        else if (lock == 1) levelLocks[i]->setActive(true);
+        if (lock == 0)
+            levelLocks[i]->setActive(false);
+        else if (lock == 1)
+            levelLocks[i]->setActive(true);
     }
 }
 

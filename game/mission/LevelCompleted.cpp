@@ -14,8 +14,9 @@ namespace {
 // The persistent managers are found by the names of their scene objects.
 Object* named(const char* name) {
     Object* o = Engine::current().find(name);
-    if (!o) log::once(std::string("result.missing.") + name, log::Level::Error,
-                      std::string("result screen: no scene object '") + name + "'; its call is skipped");
+    if (!o)
+        log::once(std::string("result.missing.") + name, log::Level::Error,
+                  std::string("result screen: no scene object '") + name + "'; its call is skipped");
     return o;
 }
 

@@ -7,10 +7,7 @@
 namespace sl {
 
 void LevelFailed::describe(Describe<LevelFailed>& d) {
-    d.SL_FIELD(levelFail)
-        .SL_FIELD(CoinsIndicator)
-        .SL_FIELD(rewardBtn)
-        .SL_FIELD(Buttons);
+    d.SL_FIELD(levelFail).SL_FIELD(CoinsIndicator).SL_FIELD(rewardBtn).SL_FIELD(Buttons);
     d.op("PopBtns", &LevelFailed::PopBtns)
         .op("mainMenuClicked", &LevelFailed::mainMenuClicked)
         .op("moreAppsClicked", &LevelFailed::moreAppsClicked)
@@ -52,7 +49,8 @@ void LevelFailed::userCompletedChartboostVideo() { LevelCompleted::grantBonus(Co
 void LevelFailed::addToCoins(int va) { LevelCompleted::addCoins(va); }
 
 void LevelFailed::bonusVideoClicked() {
-    LevelCompleted::offerBonusVideo(*this, [](Component& c) { static_cast<LevelFailed&>(c).userCompletedChartboostVideo(); });
+    LevelCompleted::offerBonusVideo(*this,
+                                    [](Component& c) { static_cast<LevelFailed&>(c).userCompletedChartboostVideo(); });
 }
 
 void LevelFailed::RewardButtonClicked() { LevelCompleted::clickSound(); }

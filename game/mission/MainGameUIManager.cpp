@@ -23,8 +23,9 @@ template <class T>
 T* managerOn(Engine& e, const char* objectName) {
     Object* o = e.find(objectName);
     T* c = o ? o->getComponent<T>() : nullptr;
-    if (!c) log::once(std::string("MainGameUIManager.") + objectName, log::Level::Warn,
-                      std::string("MainGameUIManager: no \"") + objectName + "\" in the scene; skipped");
+    if (!c)
+        log::once(std::string("MainGameUIManager.") + objectName, log::Level::Warn,
+                  std::string("MainGameUIManager: no \"") + objectName + "\" in the scene; skipped");
     return c;
 }
 
@@ -35,11 +36,7 @@ void clickSound(Engine& e) {
 }  // namespace
 
 void MainGameUIManager::describe(Describe<MainGameUIManager>& d) {
-    d.SL_FIELD(pauseCanvas)
-        .SL_FIELD(ammoText)
-        .SL_FIELD(ammoText2)
-        .SL_FIELD(healthText)
-        .SL_FIELD(levelSelected);
+    d.SL_FIELD(pauseCanvas).SL_FIELD(ammoText).SL_FIELD(ammoText2).SL_FIELD(healthText).SL_FIELD(levelSelected);
     d.op("pauseClicked", &MainGameUIManager::pauseClicked)
         .op("resumeClicked", &MainGameUIManager::resumeClicked)
         .op("replayClicked", &MainGameUIManager::replayClicked)

@@ -21,10 +21,10 @@ namespace sl {
 
 namespace {
 
-constexpr std::array<const char*, 8> kStoreNames = {"Ravelkin", "Tormaline", "Quensho", "Vardeluxe",
-                                                     "Oblinth",  "Marrowick", "Pestrago", "Selvaran"};
-constexpr std::array<const char*, 7> kPositionNames = {"Top", "Bottom", "TopLeft", "TopRight",
-                                                        "BottomLeft", "BottomRight", "Center"};
+constexpr std::array<const char*, 8> kStoreNames = {"Ravelkin", "Tormaline", "Quensho",  "Vardeluxe",
+                                                    "Oblinth",  "Marrowick", "Pestrago", "Selvaran"};
+constexpr std::array<const char*, 7> kPositionNames = {"Top",        "Bottom",      "TopLeft", "TopRight",
+                                                       "BottomLeft", "BottomRight", "Center"};
 
 // An enum field is written as its member name or its number.
 template <class E, size_t N>
@@ -152,13 +152,12 @@ void AdsInappManager::InitializeGoogleAds() {
         log::error("ads: no ad networks installed; the primary network stays off");
         return;
     }
-    const std::pair<const char*, const std::string*> units[] = {
-        {"admobBannerID", &admobBannerID},
-        {"admobRewardedID", &admobRewardedID},
-        {"admobAppOpenAdID", &admobAppOpenAdID},
-        {"admobInterstitialID1", &admobInterstitialID1},
-        {"admobInterstitialID2", &admobInterstitialID2},
-        {"admobInterstitialID3", &admobInterstitialID3}};
+    const std::pair<const char*, const std::string*> units[] = {{"admobBannerID", &admobBannerID},
+                                                                {"admobRewardedID", &admobRewardedID},
+                                                                {"admobAppOpenAdID", &admobAppOpenAdID},
+                                                                {"admobInterstitialID1", &admobInterstitialID1},
+                                                                {"admobInterstitialID2", &admobInterstitialID2},
+                                                                {"admobInterstitialID3", &admobInterstitialID3}};
     for (auto& [name, value] : units)
         if (value->empty()) {
             log::errorf("ads: no unit id for {} (config/ad_units.json, primary); the primary network stays off", name);
@@ -230,8 +229,10 @@ void AdsInappManager::requestSlot(int k) {
     slot->events.loaded = [k] { log::infof("ads: interstitial {} loaded", k); };
     slot->events.failedToLoad = [this, k](const std::string& error) {
         log::infof("ads: interstitial {} failed to load: {}", k, error);
-        if (k == 1) RequestAdmobInterstitial2();
-        else if (k == 2) RequestAdmobInterstitial3();
+        if (k == 1)
+            RequestAdmobInterstitial2();
+        else if (k == 2)
+            RequestAdmobInterstitial3();
     };
     slot->events.closed = [this, k] { closeSlot(k); };
     slot->load();
@@ -532,10 +533,12 @@ std::string AdsInappManager::moreGamesAddress(Stores s) {
     switch (s) {
         case Stores::Ravelkin:
         case Stores::Tormaline:
-        case Stores::Marrowick: return ads::googlePlayDeveloperById(set.googlePlayPrefix, a.googlePlayDeveloperId);
+        case Stores::Marrowick:
+            return ads::googlePlayDeveloperById(set.googlePlayPrefix, a.googlePlayDeveloperId);
         case Stores::Quensho:
         case Stores::Vardeluxe:
-        case Stores::Oblinth: return ads::googlePlayDeveloperByName(set.googlePlayPrefix, a.googlePlayDeveloperName);
+        case Stores::Oblinth:
+            return ads::googlePlayDeveloperByName(set.googlePlayPrefix, a.googlePlayDeveloperName);
         case Stores::Pestrago:
         case Stores::Selvaran:
             return ads::appStoreDeveloper(set.appStorePrefix, a.appStoreDeveloperSlug, a.appStoreDeveloperId);

@@ -87,9 +87,15 @@ void CrossPromo::onDestroy() {
 
 void CrossPromo::requestFailed(const HttpResponse& r) {
     switch (r.status) {
-        case HttpStatus::ConnectionError: log::info("Connection Error!"); break;
-        case HttpStatus::ProtocolError: log::info("Protocol Error!"); break;
-        default: log::info("Data Processing Error!"); break;
+        case HttpStatus::ConnectionError:
+            log::info("Connection Error!");
+            break;
+        case HttpStatus::ProtocolError:
+            log::info("Protocol Error!");
+            break;
+        default:
+            log::info("Data Processing Error!");
+            break;
     }
     log::debugf("cross-promotion: {}", r.error);
 }
@@ -99,18 +105,21 @@ void CrossPromo::GetStoreLink() {
     HttpOptions o;
     o.timeout = s.timeout;
     o.maxBytes = 64;  // one number
-    requests_.push_back(httpGet(storeSettingLink, o, [this](const HttpResponse& r) {
-        if (!r.ok()) return requestFailed(r);
-        int period = 0;
-        const int fallback = settings().defaultRepeatRate;
-        if (!parseInt(r.body, period) || period <= 0) {
-            log::warnf("cross-promotion: rotation period '{}' is not a positive number; rotating every {} s",
-                       r.body.substr(0, 32), fallback);
-            period = fallback;
-        }
-        repeatRate = period;
-        fetchList();
-    }, this));
+    requests_.push_back(httpGet(
+        storeSettingLink, o,
+        [this](const HttpResponse& r) {
+            if (!r.ok()) return requestFailed(r);
+            int period = 0;
+            const int fallback = settings().defaultRepeatRate;
+            if (!parseInt(r.body, period) || period <= 0) {
+                log::warnf("cross-promotion: rotation period '{}' is not a positive number; rotating every {} s",
+                           r.body.substr(0, 32), fallback);
+                period = fallback;
+            }
+            repeatRate = period;
+            fetchList();
+        },
+        this));
 }
 
 void CrossPromo::fetchList() {
@@ -118,13 +127,16 @@ void CrossPromo::fetchList() {
     HttpOptions o;
     o.timeout = s.timeout;
     o.maxBytes = s.maxTextBytes;
-    requests_.push_back(httpGet(storeTextLink, o, [this](const HttpResponse& r) {
-        if (!r.ok()) return requestFailed(r);
-        downloadedString = r.body;
-        listLogged_ = false;
-        if (rotation_) stopRoutine(rotation_);
-        rotation_ = startRoutine(Rotate());
-    }, this));
+    requests_.push_back(httpGet(
+        storeTextLink, o,
+        [this](const HttpResponse& r) {
+            if (!r.ok()) return requestFailed(r);
+            downloadedString = r.body;
+            listLogged_ = false;
+            if (rotation_) stopRoutine(rotation_);
+            rotation_ = startRoutine(Rotate());
+        },
+        this));
     // Finished requests are kept only as ids for cancelling; an old id cancels nothing.
     if (requests_.size() > 16) requests_.erase(requests_.begin(), requests_.end() - 16);
 }
@@ -273,8 +285,11 @@ void CrossPromo::buildStoreLink() {
             if (appPlayStoreLink.empty())
                 appPlayStoreLink = "https://play.google.com/store/apps/details?id=" + urlEncode(appPackage);
             break;
-        case ads::Platform::IOS: appPlayStoreLink = "itms-apps://itunes.apple.com/app/id" + urlEncode(appPackage); break;
-        case ads::Platform::Desktop: break;  // no store on this platform: the link stays as it was
+        case ads::Platform::IOS:
+            appPlayStoreLink = "itms-apps://itunes.apple.com/app/id" + urlEncode(appPackage);
+            break;
+        case ads::Platform::Desktop:
+            break;  // no store on this platform: the link stays as it was
     }
 }
 
@@ -308,13 +323,17 @@ void CrossPromo::DownloadAllImages() {
         log::info(url);
         const std::string& line = allAppPackages[n];
         imagesDictionary[line.substr(0, line.find('_'))] = holder;
-        requests_.push_back(downloadImage(url, [this, n](const ImageResponse& r) {
-            if (!r.ok()) {
-                log::warnf("cross-promotion: picture of '{}' not used: {}", n < allAppPackages.size() ? allAppPackages[n] : "?", r.error);
-                return;
-            }
-            installPicture(n, r.picture);
-        }, this, o));
+        requests_.push_back(downloadImage(
+            url,
+            [this, n](const ImageResponse& r) {
+                if (!r.ok()) {
+                    log::warnf("cross-promotion: picture of '{}' not used: {}",
+                               n < allAppPackages.size() ? allAppPackages[n] : "?", r.error);
+                    return;
+                }
+                installPicture(n, r.picture);
+            },
+            this, o));
     }
     if (requests_.size() > 256) requests_.erase(requests_.begin(), requests_.end() - 256);
 }

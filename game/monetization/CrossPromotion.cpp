@@ -71,10 +71,13 @@ void CrossPromotion::onDestroy() {
 Routine CrossPromotion::CheckOnline() {
     const PromoSettings& s = settings();
     const double began = engine().time().realTime;
-    requests_.push_back(checkReachable(s.reachHost, s.reachPort, s.reachTimeout, [this](bool ok) {
-        pingDone_ = true;
-        pingOk_ = ok;
-    }, this));
+    requests_.push_back(checkReachable(
+        s.reachHost, s.reachPort, s.reachTimeout,
+        [this](bool ok) {
+            pingDone_ = true;
+            pingOk_ = ok;
+        },
+        this));
     for (;;) {
         co_await endOfFrame();
         if (pingDone_) {
@@ -96,29 +99,32 @@ void CrossPromotion::fetchId(const char* path, bool mayFallBack) {
     HttpOptions o;
     o.timeout = s.timeout;
     o.maxBytes = 256;  // one store id
-    requests_.push_back(httpGet(s.legacyHost + path, o, [this, mayFallBack](const HttpResponse& r) {
-        if (!r.ok()) {
-            log::info("Error .. " + r.error);
-            return;
-        }
-        log::info("Found ... ==>" + r.body + "<==");
-        const std::string id = trimmed(r.body);
-        // The id goes into a store address: anything but a package name stops here.
-        if (!CrossPromo::isPlausibleStoreId(id)) {
-            log::warnf("cross-promotion: '{}' is not a store id; nothing promoted", id.substr(0, 80));
-            return;
-        }
-        gameId = id;
-        if (!mayFallBack) return;
-        if (id == ads::adSettings().packageId) {
-            imageFetched = true;
-            fetchId(kFallbackIdPath, false);
-            fetchPicture(kFallbackPicturePath);
-        } else if (!imageFetched) {
-            imageFetched = true;
-            fetchImage();
-        }
-    }, this));
+    requests_.push_back(httpGet(
+        s.legacyHost + path, o,
+        [this, mayFallBack](const HttpResponse& r) {
+            if (!r.ok()) {
+                log::info("Error .. " + r.error);
+                return;
+            }
+            log::info("Found ... ==>" + r.body + "<==");
+            const std::string id = trimmed(r.body);
+            // The id goes into a store address: anything but a package name stops here.
+            if (!CrossPromo::isPlausibleStoreId(id)) {
+                log::warnf("cross-promotion: '{}' is not a store id; nothing promoted", id.substr(0, 80));
+                return;
+            }
+            gameId = id;
+            if (!mayFallBack) return;
+            if (id == ads::adSettings().packageId) {
+                imageFetched = true;
+                fetchId(kFallbackIdPath, false);
+                fetchPicture(kFallbackPicturePath);
+            } else if (!imageFetched) {
+                imageFetched = true;
+                fetchImage();
+            }
+        },
+        this));
 }
 
 void CrossPromotion::fetchImage() { fetchPicture(kPicturePath); }
@@ -129,13 +135,16 @@ void CrossPromotion::fetchPicture(const char* path) {
     o.http.timeout = s.timeout;
     o.http.maxBytes = s.maxPictureBytes;
     o.maxSide = s.maxPictureSide;
-    requests_.push_back(downloadImage(s.legacyHost + path, [this](const ImageResponse& r) {
-        if (!r.ok()) {
-            log::warnf("cross-promotion: picture not used: {}", r.error);
-            return;
-        }
-        pictureArrived(r.picture);
-    }, this, o));
+    requests_.push_back(downloadImage(
+        s.legacyHost + path,
+        [this](const ImageResponse& r) {
+            if (!r.ok()) {
+                log::warnf("cross-promotion: picture not used: {}", r.error);
+                return;
+            }
+            pictureArrived(r.picture);
+        },
+        this, o));
 }
 
 void CrossPromotion::pictureArrived(const Picture& p) {

@@ -7,11 +7,7 @@
 namespace sl {
 
 void HelpText::describe(Describe<HelpText>& d) {
-    d.SL_FIELD(textColor)
-        .SL_FIELD(horizontalOffset)
-        .SL_FIELD(verticalOffset)
-        .SL_FIELD(fontScale)
-        .SL_FIELD(playerObj);
+    d.SL_FIELD(textColor).SL_FIELD(horizontalOffset).SL_FIELD(verticalOffset).SL_FIELD(fontScale).SL_FIELD(playerObj);
 }
 
 void HelpText::start() {

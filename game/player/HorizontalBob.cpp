@@ -9,10 +9,7 @@
 namespace sl {
 
 void HorizontalBob::describe(Describe<HorizontalBob>& d) {
-    d.SL_FIELD(CameraKickComponent)
-        .SL_FIELD(playerObj)
-        .SL_FIELD(bobbingSpeed)
-        .SL_FIELD(bobbingAmount);
+    d.SL_FIELD(CameraKickComponent).SL_FIELD(playerObj).SL_FIELD(bobbingSpeed).SL_FIELD(bobbingAmount);
 }
 
 void HorizontalBob::start() {

@@ -102,8 +102,9 @@ void InputControl::readInput() {
 
     // Looked up once per read rather than once per copied value: the result is the same.
     const FPSPlayerController* pc = FPSPlayerController::find(engine());
-    if (!pc) log::once("InputControl.noController", log::Level::Warn,
-                       "InputControl: no FPSPlayerController on \"GameManager\"; touch input is ignored");
+    if (!pc)
+        log::once("InputControl.noController", log::Level::Warn,
+                  "InputControl: no FPSPlayerController on \"GameManager\"; touch input is ignored");
     const float dt = engine().time().deltaTime();
     if (pc) {
         moveX = pc->xValue;
@@ -150,10 +151,9 @@ void InputControl::readInput() {
     selectPrevPress = down("Select Previous Weapon");
     bool* weap[] = {&selectWeap1Press, &selectWeap2Press, &selectWeap3Press, &selectWeap4Press, &selectWeap5Press,
                     &selectWeap6Press, &selectWeap7Press, &selectWeap8Press, &selectWeap9Press, &selectWeap0Press};
-    static const char* const kWeapButtons[] = {"Select Weapon 1", "Select Weapon 2", "Select Weapon 3",
-                                               "Select Weapon 4", "Select Weapon 5", "Select Weapon 6",
-                                               "Select Weapon 7", "Select Weapon 8", "Select Weapon 9",
-                                               "Select Weapon 0"};
+    static const char* const kWeapButtons[] = {
+        "Select Weapon 1", "Select Weapon 2", "Select Weapon 3", "Select Weapon 4", "Select Weapon 5",
+        "Select Weapon 6", "Select Weapon 7", "Select Weapon 8", "Select Weapon 9", "Select Weapon 0"};
     for (int i = 0; i < 10; ++i) *weap[i] = down(kWeapButtons[i]);
 }
 

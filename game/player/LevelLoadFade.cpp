@@ -5,9 +5,7 @@
 
 namespace sl {
 
-void LevelLoadFade::describe(Describe<LevelLoadFade>& d) {
-    d.SL_FIELD(LevelLoadFadeobj);
-}
+void LevelLoadFade::describe(Describe<LevelLoadFade>& d) { d.SL_FIELD(LevelLoadFadeobj); }
 
 void LevelLoadFade::FadeAndLoadLevel(Color color, float fadeLength, bool fadeIn) {
     color_ = color;

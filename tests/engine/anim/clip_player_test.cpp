@@ -1,6 +1,6 @@
 // [anim] clip playback: cross-fades, wrap modes, layers, field curves and clips from scene data.
-#include "engine/anim/anim_system.h"
 #include "engine/anim/clip_player.h"
+#include "engine/anim/anim_system.h"
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -21,9 +21,7 @@ class KickProbe : public Component {
 public:
     float CameraPitchAmt = 0;
     int notAFloat = 0;
-    static void describe(Describe<KickProbe>& d) {
-        d.SL_FIELD(CameraPitchAmt).SL_FIELD(notAFloat);
-    }
+    static void describe(Describe<KickProbe>& d) { d.SL_FIELD(CameraPitchAmt).SL_FIELD(notAFloat); }
 };
 
 std::shared_ptr<const AnimClip> clip(const std::string& text) {
@@ -224,7 +222,8 @@ TEST(AnimClipParse, BadClipsExplainThemselves) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"name": "x", "curves": [{"property": "wobble", "keys": [[0, 1]]}]})", "curve 0: unknown property 'wobble'"},
+        {R"({"name": "x", "curves": [{"property": "wobble", "keys": [[0, 1]]}]})",
+         "curve 0: unknown property 'wobble'"},
         {R"({"name": "x", "curves": [{"property": "position", "keys": [[0, 1]]}]})", "key 0: expected [x, y, z]"},
         {R"({"name": "x", "curves": [{"property": "A.b", "keys": [[1, 0], [0, 1]]}]})", "times must not go backwards"},
         {R"({"name": "x", "wrap": "bounce"})", "'wrap' is one of"},
@@ -313,7 +312,8 @@ namespace sl {
 namespace {
 
 TEST_F(ClipSceneData, ContentCheckFindsBrokenAnimFiles) {
-    std::ofstream(dir / "anim" / "broken.json") << R"({"name": "x", "curves": [{"property": "wobble", "keys": [[0, 1]]}]})";
+    std::ofstream(dir / "anim" / "broken.json")
+        << R"({"name": "x", "curves": [{"property": "wobble", "keys": [[0, 1]]}]})";
     std::ofstream(dir / "anim" / "popup.json") << R"({"states": [{"name": "A", "transitions": [{"to": "B"}]}]})";
     std::vector<std::string> problems;
     EXPECT_FALSE(checkAnimFolder(dir.string(), problems));

@@ -69,9 +69,7 @@ protected:
                   "children": [{"name": "Tip"}]})");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
-    void write(const std::string& rel, const std::string& text) {
-        std::ofstream(dir / rel) << text;
-    }
+    void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
     bool load(const std::string& scene) {
         if (!engine.sceneSource()) {
             EXPECT_TRUE(installContent(engine, dir.string()));
@@ -155,27 +153,33 @@ INSTANTIATE_TEST_SUITE_P(
                 "scenes/Second.json:3:"},
         BadCase{"UnknownComponent", R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                 "object 'A', component 'Nope': unknown component type 'Nope'"},
-        BadCase{"UnknownField",
-                R"({"scene": "S", "objects": [{"name": "P", "children": [{"name": "A", "components": [{"type": "Tuned", "sped": 1}]}]}]})",
-                "object 'P/A', component 'Tuned', field 'sped': unknown field"},
-        BadCase{"WrongType", R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Tuned", "count": "three"}]}]})",
+        BadCase{
+            "UnknownField",
+            R"({"scene": "S", "objects": [{"name": "P", "children": [{"name": "A", "components": [{"type": "Tuned", "sped": 1}]}]}]})",
+            "object 'P/A', component 'Tuned', field 'sped': unknown field"},
+        BadCase{"WrongType",
+                R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Tuned", "count": "three"}]}]})",
                 "field 'count': expected a whole number, got text"},
-        BadCase{"DanglingReference",
-                R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Tuned", "target": {"ref": "Ghost"}}]}]})",
-                "field 'target': reference to 'Ghost' names no object"},
-        BadCase{"ReferenceToWrongComponent",
-                R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Tuned", "peer": {"ref": "A/B"}}], "children": [{"name": "B", "components": [{"type": "Plain"}]}]}]})",
-                "object 'A/B' has no Tuned component"},
-        BadCase{"BindingToUnknownOperation",
-                R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Tuned", "onClick": [{"call": "Tuned.Nope"}]}]}]})",
-                "class 'Tuned' has no operation 'Nope'"},
-        BadCase{"BindingWithBadArguments",
-                R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Tuned", "onClick": [{"call": "Tuned.Click", "args": ["x"]}]}]}]})",
-                "argument of the wrong type"},
+        BadCase{
+            "DanglingReference",
+            R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Tuned", "target": {"ref": "Ghost"}}]}]})",
+            "field 'target': reference to 'Ghost' names no object"},
+        BadCase{
+            "ReferenceToWrongComponent",
+            R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Tuned", "peer": {"ref": "A/B"}}], "children": [{"name": "B", "components": [{"type": "Plain"}]}]}]})",
+            "object 'A/B' has no Tuned component"},
+        BadCase{
+            "BindingToUnknownOperation",
+            R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Tuned", "onClick": [{"call": "Tuned.Nope"}]}]}]})",
+            "class 'Tuned' has no operation 'Nope'"},
+        BadCase{
+            "BindingWithBadArguments",
+            R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Tuned", "onClick": [{"call": "Tuned.Click", "args": ["x"]}]}]}]})",
+            "argument of the wrong type"},
         BadCase{"MissingTemplate", R"({"scene": "S", "objects": [{"name": "A", "template": "templates/none.json"}]})",
                 "template 'templates/none.json' cannot be loaded"},
-        BadCase{"TemplateOutsideAssets", R"({"scene": "S", "objects": [{"name": "A", "template": "../../etc/passwd"}]})",
-                "cannot be loaded"},
+        BadCase{"TemplateOutsideAssets",
+                R"({"scene": "S", "objects": [{"name": "A", "template": "../../etc/passwd"}]})", "cannot be loaded"},
         BadCase{"LayerOutOfRange", R"({"scene": "S", "objects": [{"name": "A", "layer": 40}]})", "0..31"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -226,7 +230,8 @@ TEST_F(ContentTest, PersistentObjectsSurviveASceneChange) {
 }
 
 TEST_F(ContentTest, CheckContentListsEveryProblemWithItsFile) {
-    write("scenes/First.json", R"({"scene": "First", "objects": [{"name": "A", "components": [{"type": "Tuned", "speed": "fast"}]}]})");
+    write("scenes/First.json",
+          R"({"scene": "First", "objects": [{"name": "A", "components": [{"type": "Tuned", "speed": "fast"}]}]})");
     write("templates/broken.json", R"({"name": "T", "components": [{"type": "Ghost"}]})");
     write("other.json", "{ not json");
     std::vector<std::string> problems;

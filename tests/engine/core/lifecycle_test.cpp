@@ -185,7 +185,7 @@ TEST_F(CoreTest, FindingByNamePathTagAndType) {
     EXPECT_EQ(engine.findOfType<Recorder>(), spawn->getComponent<Recorder>());
     EXPECT_EQ(levels->child(0), l1);
     l1->setActive(false);
-    EXPECT_EQ(engine.find("SpawnPoint"), nullptr);     // lookups see active objects only
+    EXPECT_EQ(engine.find("SpawnPoint"), nullptr);             // lookups see active objects only
     EXPECT_EQ(levels->findChild("Level1/SpawnPoint"), spawn);  // child paths see all
     EXPECT_EQ(engine.findOfType<Recorder>(), nullptr);
 }

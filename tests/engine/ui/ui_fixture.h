@@ -23,11 +23,7 @@ public:
     int count = 0;  // not a float: a joystick may not write into it
     int downs = 0, ups = 0, clicks = 0, lastLevel = 0, scrolls = 0;
     static void describe(Describe<UiProbe>& d) {
-        d.SL_FIELD(xValue)
-            .SL_FIELD(yValue)
-            .SL_FIELD(xLook)
-            .SL_FIELD(yLook)
-            .SL_FIELD(count);
+        d.SL_FIELD(xValue).SL_FIELD(yValue).SL_FIELD(xLook).SL_FIELD(yLook).SL_FIELD(count);
         d.op("Down", &UiProbe::Down).op("Up", &UiProbe::Up).op("Clicked", &UiProbe::Clicked);
         d.op("Level", &UiProbe::Level).op("Scrolled", &UiProbe::Scrolled);
     }

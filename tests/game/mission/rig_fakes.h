@@ -15,11 +15,7 @@ public:
     int ammo = 0;
     float zoomFOV = 55;
     bool haveWeapon = true;
-    static void describe(Describe<FakeWeaponBehavior>& d) {
-        d.SL_FIELD(ammo)
-            .SL_FIELD(zoomFOV)
-            .SL_FIELD(haveWeapon);
-    }
+    static void describe(Describe<FakeWeaponBehavior>& d) { d.SL_FIELD(ammo).SL_FIELD(zoomFOV).SL_FIELD(haveWeapon); }
 };
 
 class FakeIronsights final : public Component {
