@@ -9,6 +9,7 @@ namespace sl {
 void registerMissionComponents();
 void registerFrontendComponents();
 void registerPlayerComponents();
+void registerWeaponComponents();
 
 void registerGameComponents() {
     ClassRegistry::get().add<GlobalGameObject>();
@@ -16,6 +17,7 @@ void registerGameComponents() {
     registerFrontendComponents();
     registerMissionComponents();
     registerPlayerComponents();
+    registerWeaponComponents();
 }
 
 }  // namespace sl
