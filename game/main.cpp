@@ -4,6 +4,7 @@
 #include "engine/store/store.h"
 #include "game/frontend/register_startup.h"
 #include "game/mission/GameLogic.h"
+#include "game/weapons/WeaponBehavior.h"
 #include "game/player/Autopilot.h"
 #include "game/register_game.h"
 
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
         f.push_back({"enemies", std::to_string(t.enemies)});
         f.push_back({"coins", std::to_string(sl::store().getInt("coins"))});
         f.push_back({"outcome", std::string("\"") + outcome + "\""});
+        f.push_back({"shots", std::to_string(sl::WeaponBehavior::runTally.shots)});
+        f.push_back({"hits", std::to_string(sl::WeaponBehavior::runTally.hits)});
         // Where the player stands: two runs with the same seed and input must agree to the bit.
         if (sl::GameLogic::instance && sl::GameLogic::instance->player) {
             sl::Vec3 p = sl::GameLogic::instance->player->position();
