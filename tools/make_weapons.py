@@ -12,9 +12,9 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.join(HERE, "..", "assets")
 
-METAL = [0.13, 0.135, 0.145, 1]
-METAL_LIGHT = [0.24, 0.245, 0.26, 1]
-POLYMER = [0.09, 0.09, 0.085, 1]
+METAL = [0.25, 0.26, 0.28, 1]
+METAL_LIGHT = [0.4, 0.41, 0.43, 1]
+POLYMER = [0.17, 0.17, 0.16, 1]
 WOOD = [0.36, 0.23, 0.13, 1]
 TAN = [0.45, 0.39, 0.28, 1]
 GLASS = [0.15, 0.25, 0.35, 1]
@@ -66,9 +66,10 @@ def rifle_parts():
         box("Mag", [0.034, 0.13, 0.065], [0, -0.14, 0.10], METAL, [12, 0, 0]),
         box("Grip", [0.034, 0.10, 0.045], [0, -0.12, -0.05], POLYMER, [-18, 0, 0]),
         box("Stock", [0.042, 0.075, 0.22], [0, -0.07, -0.22], POLYMER, grain=13),
-        box("RearSight", [0.03, 0.028, 0.03], [0, -0.012, -0.06], METAL_LIGHT),
+        box("RearSightL", [0.005, 0.02, 0.012], [-0.011, -0.014, -0.06], METAL_LIGHT),
+        box("RearSightR", [0.005, 0.02, 0.012], [0.011, -0.014, -0.06], METAL_LIGHT),
         box("FrontSight", [0.007, 0.035, 0.007], [0, -0.01, 0.38], METAL_LIGHT),
-        box("Rail", [0.03, 0.008, 0.26], [0, -0.018, 0.06], METAL),
+        box("Rail", [0.03, 0.008, 0.26], [0, -0.022, 0.06], METAL),
     ]
 
 
@@ -93,7 +94,8 @@ def smg_parts():
         box("StockBar", [0.012, 0.012, 0.2], [0.018, -0.05, -0.16], METAL_LIGHT),
         box("StockBarL", [0.012, 0.012, 0.2], [-0.018, -0.05, -0.16], METAL_LIGHT),
         box("ButtPlate", [0.05, 0.07, 0.015], [0, -0.06, -0.26], POLYMER),
-        box("RearSight", [0.028, 0.024, 0.02], [0, -0.01, -0.04], METAL),
+        box("RearSightL", [0.005, 0.018, 0.01], [-0.01, -0.013, -0.04], METAL),
+        box("RearSightR", [0.005, 0.018, 0.01], [0.01, -0.013, -0.04], METAL),
         box("FrontSight", [0.006, 0.03, 0.006], [0, -0.01, 0.16], METAL),
     ]
 
@@ -200,7 +202,7 @@ GUNS = {
         damage=34, fireRate=0.1, shotSpread=0.018, bulletsPerClip=30, bulletsToReload=30, reloadTime=2.1,
         range=250, force=220, kickUp=1.4, kickSide=0.55, useRecoilIncrease=True, shotsBeforeRecoil=4,
         zoomFOV=50, fireSnd="shot.wav", reloadSnd="reload.wav", muzzle=[0, -0.045, 0.6],
-        port=[0.03, -0.035, 0.06], hip=[0.11, -0.095, 0.06], aim=[0, -0.0115, 0.0], mag=[0, -0.14, 0.10],
+        port=[0.03, -0.035, 0.06], hip=[0.12, -0.105, 0.04], aim=[0, -0.0115, 0.0], mag=[0, -0.14, 0.10],
         kick=0.03, climb=3)),
     2: ("Pistol", pistol_parts, dict(
         damage=28, fireRate=0.18, semiAuto=True, shotSpread=0.012, bulletsPerClip=12, bulletsToReload=12,
@@ -224,6 +226,10 @@ GUNS = {
         reloadSnd="bolt.wav", muzzle=[0, -0.065, 0.72], port=[0.035, -0.06, -0.02], hip=[0.12, -0.09, 0.05],
         aim=[0, 0.008, -0.04], mag=[0, -0.13, 0.08], kick=0.06, climb=6)),
 }
+
+
+# How far in front of the eye a gun model sits: the stock just reaches the cheek.
+MODEL_Z = 0.16
 
 
 def weapon_common(slot, name):
@@ -266,7 +272,7 @@ def gun_slot(slot):
         {"name": "ShellPort", "position": t["port"], "rotation": [0, 0, 0]}]}
     return {"name": name, "position": t["hip"], "components": [
         wb, {"type": "ClipPlayer", "playAutomatically": False, "clips": [lowered_clip(pistol)]}],
-        "children": [{"name": "Pose", "children": [{"name": "Model", "components": [
+        "children": [{"name": "Pose", "children": [{"name": "Model", "position": [0, 0, MODEL_Z], "components": [
             {"type": "ClipPlayer", "playAutomatically": False, "clips": model_clips}], "children": [gun]}]}]}
 
 
