@@ -9,6 +9,7 @@ namespace sl {
 void registerMissionComponents();
 void registerFrontendComponents();
 void registerPlayerComponents();
+void registerEnemyComponents();
 
 void registerGameComponents() {
     ClassRegistry::get().add<GlobalGameObject>();
@@ -16,6 +17,7 @@ void registerGameComponents() {
     registerFrontendComponents();
     registerMissionComponents();
     registerPlayerComponents();
+    registerEnemyComponents();
 }
 
 }  // namespace sl
