@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file");
     cli.add_option("--width", o.width, "window width")->check(CLI::Range(320, 7680));
     cli.add_option("--height", o.height, "window height")->check(CLI::Range(240, 4320));
+    cli.add_option("--quality", o.quality, "graphics quality: low, medium or high")
+        ->check(CLI::IsMember({"low", "medium", "high"}));
     cli.add_option("--script", o.script, "a scripted session: JSON list of presses");
     cli.add_option("--record", o.record, "write every input event of the run to this file");
     cli.add_option("--replay", o.replay, "feed the input events of a recorded run back");

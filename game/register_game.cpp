@@ -10,6 +10,7 @@ void registerMissionComponents();
 void registerFrontendComponents();
 void registerPlayerComponents();
 void registerWeaponComponents();
+void registerEnemyComponents();
 
 void registerGameComponents() {
     ClassRegistry::get().add<GlobalGameObject>();
@@ -18,6 +19,7 @@ void registerGameComponents() {
     registerMissionComponents();
     registerPlayerComponents();
     registerWeaponComponents();
+    registerEnemyComponents();
 }
 
 }  // namespace sl

@@ -84,6 +84,7 @@ bool Services::install(Engine& engine, const AppOptions& options) {
     if (!options.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);  // screenshots without an X server
     impl_->renderer = &installRenderer(engine, options.headless, options.width, options.height);
+    if (Quality q; parseQuality(options.quality, q)) impl_->renderer->setQuality(q);
     installAudio(engine, options.headless);
     installAnim(engine);
     installUi(engine);
