@@ -147,7 +147,10 @@ void NPCAttack::FireOneShot() {
     if (PhysicsWorld* world = PhysicsWorld::of(engine())) {
         if (auto hit = world->raycast(origin, d, range, kShotLayers, QueryTriggers::Ignore)) {
             end = hit->point;
-            if (Body* b = hit->body; b && !b->isKinematic)
+            // Loose bodies take the push; the player's own body does not: at the gun's force a
+            // hit would throw the player metres across the level.
+            const bool playerBody = hit->object && hit->object->layer() == kPlayerLayer;
+            if (Body* b = hit->body; b && !b->isKinematic && !playerBody)
                 b->addForceAtPosition(d * force / (engine().time().fixedDelta * 100.0f), hit->point);
             damageAmt = rnd.range(damage, 2.0f * damage);
             if (hit->object) damageHit(*hit->object);
