@@ -109,7 +109,11 @@ void closeFile() {
     std::lock_guard lock(s.mutex);
     if (!s.file) return;
     auto& sinks = logger(s).sinks();
-    s.file->flush();
+    try {
+        s.file->flush();
+    } catch (const spdlog::spdlog_ex&) {
+        // A full disk loses the log's tail, never the exit.
+    }
     sinks.erase(std::remove(sinks.begin(), sinks.end(), s.file), sinks.end());
     s.file.reset();
 }

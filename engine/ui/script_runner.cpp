@@ -116,14 +116,13 @@ std::unique_ptr<ScriptRunner> ScriptRunner::parse(const std::string& text, const
 }
 
 std::unique_ptr<ScriptRunner> ScriptRunner::load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read script '" + path + "'";
+    std::string text, why;
+    // A script is a few kilobytes; a device or a huge file is refused before it fills memory.
+    if (!content::readTextFile(path, path, 1u << 20, text, why)) {
+        error = "cannot read script '" + path + "': " + why;
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), path, error);
+    return parse(text, path, error);
 }
 
 ScriptRunner& ScriptRunner::install(Engine& engine, std::unique_ptr<ScriptRunner> runner) {

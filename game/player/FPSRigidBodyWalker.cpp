@@ -239,7 +239,9 @@ void FPSRigidBodyWalker::jumpAndLanding() {
     if (in->jumpPress && !playerZoomed() && jumpBtn && !crouched && !prone && !belowWater && canWaterJump &&
         !climbing && t > landStartTime + antiBunnyHopFactor && (!rayTooSteep || inWater)) {
         jumpTimer = t;
-        setControllerY(2.0f);
+        // The forward push carries a running jump on; with the stick centred it would also
+        // throw a standing jump several units forward, so a jump with no input goes straight up.
+        if (in->moveX != 0 || in->moveY != 0) setControllerY(2.0f);
         if (jumpfxstate && FPSPlayerComponent) {
             playAtCamera(FPSPlayerComponent->jumpfx);
             jumpfxstate = false;
