@@ -97,6 +97,12 @@ FPSPlayerController* FPSPlayerController::find(Engine& e) {
     return gm ? gm->getComponent<FPSPlayerController>() : nullptr;
 }
 
+FPSPlayerController* FPSPlayerController::find(Engine& e, Ref<FPSPlayerController>& cache) {
+    if (FPSPlayerController* c = cache.get(); c && c->object().activeInHierarchy()) return c;
+    cache = find(e);
+    return cache.get();
+}
+
 void FPSPlayerController::awake() {
     log::info(object().name() + "sss");
     setField<int>(rig::component(fpsWeaponContainer.get(), "WeaponBehavior", true, false), "ammo", 30);
