@@ -138,7 +138,9 @@ TextureId Renderer::textureFor(const TextureSource& source) {
     int w = 0, h = 0;
     TextureId id = 0;
     if (generatePixels(source, rgba, w, h))
-        id = createTexture(w, h, rgba.data(), source.kind == TextureSource::Kind::Noise);
+        id = createTexture(w, h, rgba.data(),
+                           source.kind == TextureSource::Kind::Noise || source.kind == TextureSource::Kind::Disc ||
+                               source.kind == TextureSource::Kind::Ring);
     shared_[key] = id;
     return id;
 }

@@ -27,6 +27,7 @@ void FPSPlayerController::describe(Describe<FPSPlayerController>& d) {
         .SL_FIELD(sniperRetcile)
         .SL_FIELD(Scope)
         .SL_FIELD(PlayerUI)
+        .SL_FIELD(ScopeButton)
         .SL_FIELD(fireHold)
         .SL_FIELD(jumpHold)
         .SL_FIELD(jumpPress)
@@ -75,6 +76,16 @@ void FPSPlayerController::awake() {
 void FPSPlayerController::update() {
     CheckGun();
     JoystickControl();
+    // A scope button with nothing to zoom opened an empty overlay and hid the HUD.
+    if (ScopeButton) {
+        const bool offered = scopeOffered();
+        if (ScopeButton->activeSelf() != offered) ScopeButton->setActive(offered);
+    }
+}
+
+bool FPSPlayerController::scopeOffered() const {
+    const WeaponBehavior* w = currentWeapon();
+    return w && w->canZoom;
 }
 
 InputControl* FPSPlayerController::playerInput() const {

@@ -30,6 +30,8 @@ public:
     ObjectRef sniperRetcile;
     ObjectRef Scope;
     ObjectRef PlayerUI;
+    // The HUD's scope button: offered only while the current weapon can zoom.
+    ObjectRef ScopeButton;
     bool fireHold = false;
     bool jumpHold = false;
     bool jumpPress = false;
@@ -73,6 +75,8 @@ public:
     // --- per-frame steps ---
     void CheckGun();
     void JoystickControl();
+    // Whether the current weapon can zoom (its `canZoom`); false with no weapon.
+    bool scopeOffered() const;
 
     // --- timed sequences ---
     Routine MakeJumpFalse();
