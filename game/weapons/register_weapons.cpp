@@ -3,6 +3,7 @@
 #include "game/weapons/GunSway.h"
 #include "game/weapons/Ironsights.h"
 #include "game/weapons/PlayerWeapons.h"
+#include "game/weapons/TargetDummy.h"
 #include "game/weapons/WeaponBehavior.h"
 #include "game/weapons/WeaponEffects.h"
 
@@ -19,6 +20,7 @@ void registerWeaponComponents() {
     r.add<ShellEjection>();
     r.add<BulletLogic>();
     r.add<FlashDestroy>();
+    r.add<TargetDummy>();
 }
 
 }  // namespace sl
