@@ -12,6 +12,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
+#include "engine/ui/star_shape.h"
 #include "engine/ui/touch_pad.h"
 
 #include <algorithm>
@@ -515,6 +516,7 @@ void registerUiComponents() {
     reg.add<ScrollView>();
     reg.add<Joystick>();
     reg.add<TouchPad>();
+    reg.add<StarShape>();
 }
 
 }  // namespace sl
