@@ -84,8 +84,8 @@ void FPSPlayerController::update() {
 }
 
 bool FPSPlayerController::scopeOffered() const {
-    const bool* canZoom = rig::field<bool>(currentWeapon(), "canZoom");
-    return canZoom && *canZoom;
+    const WeaponBehavior* w = currentWeapon();
+    return w && w->canZoom;
 }
 
 InputControl* FPSPlayerController::playerInput() const {
