@@ -28,6 +28,7 @@
 namespace sl {
 
 class Canvas;
+class FocusNavigator;
 class Graphic;
 class PointerTarget;
 class Renderer;
@@ -71,6 +72,9 @@ public:
 
     FontLibrary& fonts() { return *fonts_; }
 
+    // Arrow-key / D-pad focus on screens without game controls (see focus_nav.h).
+    FocusNavigator& focus() { return *focus_; }
+
     // --- registry kept by Canvas ---
     void addCanvas(Canvas* c);
     void removeCanvas(Canvas* c);
@@ -111,6 +115,8 @@ private:
 
     Engine* engine_ = nullptr;
     std::unique_ptr<FontLibrary> fonts_;
+    std::unique_ptr<FocusNavigator> focus_;
+    std::vector<Object*> laidOut_;  // this frame's laid-out objects, for the focus
     Vec2 screen_{1920, 1080};
     bool cursorCaptured_ = false;
     uint64_t pass_ = 0;
