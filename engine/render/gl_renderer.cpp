@@ -937,6 +937,7 @@ void GlRenderer::drawShadows(const Camera& cam, const Light& sun) {
         DrawItem it;
         if (collect(*m, camRot, it)) opaque_.push_back(it);
     }
+    std::sort(opaque_.begin(), opaque_.end());
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
     glDisable(GL_SCISSOR_TEST);
