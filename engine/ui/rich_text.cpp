@@ -120,8 +120,17 @@ bool parseColorValue(std::string_view text, Color& out) {
 
 std::vector<TextRun> parseRichText(std::string_view markup, Color base) {
     std::vector<TextRun> runs;
-    std::vector<Color> colors;
-    std::vector<float> sizes;
+    parseRichText(markup, base, runs);
+    return runs;
+}
+
+void parseRichText(std::string_view markup, Color base, std::vector<TextRun>& runs) {
+    runs.clear();
+    // Kept between calls: a label whose text changes every second re-parses without allocating.
+    static thread_local std::vector<Color> colors;
+    static thread_local std::vector<float> sizes;
+    colors.clear();
+    sizes.clear();
     int bold = 0, italic = 0;
     Style cur{base};
     auto append = [&](std::string_view piece) {
@@ -178,7 +187,6 @@ std::vector<TextRun> parseRichText(std::string_view markup, Color base) {
         plainFrom = i;
     }
     append(markup.substr(plainFrom));
-    return runs;
 }
 
 std::string stripRichText(std::string_view markup) {
