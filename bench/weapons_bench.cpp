@@ -13,7 +13,9 @@
 #include "engine/render/renderer.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
+#include "game/enemies/CharacterDamage.h"
 #include "game/mission/GameLogic.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/FPSPlayerController.h"
 #include "game/register_game.h"
 #include "game/weapons/PlayerWeapons.h"
@@ -50,6 +52,9 @@ void BM_AutomaticFireFrame(benchmark::State& state) {
             state.SkipWithError("MainGame did not load");
             return;
         }
+        // The range stays open: the soldiers stand down, so nobody wins or loses the mission
+        // while the rifle fires at the ground ahead.
+        for (CharacterDamage* enemy : engine.findAllOfType<CharacterDamage>()) enemy->object().setActive(false);
         engine.runFrames(30, 1.0 / 60);
         if (GameLogic* logic = GameLogic::instance.get()) logic->AcceptBtn();
         PlayerWeapons* rack = engine.findOfType<PlayerWeapons>();
@@ -59,6 +64,7 @@ void BM_AutomaticFireFrame(benchmark::State& state) {
             return;
         }
         engine.runFrames(150, 1.0 / 60);
+        if (FPSPlayer* fps = engine.findOfType<FPSPlayer>()) fps->invulnerable = true;
         rack->startRoutine(rack->SelectWeapon(1));
         engine.runFrames(90, 1.0 / 60);
         WeaponBehavior* rifle = rack->weaponAt(1);
@@ -81,7 +87,8 @@ void BM_AutomaticFireFrame(benchmark::State& state) {
         state.counters["allocs"] = static_cast<double>(allocations) / frames;
         state.counters["shots"] = static_cast<double>(rifle->shotsFired() - shotsBefore) / frames;
         state.counters["objects"] = static_cast<double>(engine.objectCount());
-        if (engine.activeScene().name() != "MainGame") state.SkipWithError("the mission ended during the run");
+        if (engine.activeScene().name() != "MainGame")
+            state.SkipWithError(("the mission ended during the run: " + engine.activeScene().name()).c_str());
     }
     setStore(nullptr);
     log::setLevel(log::Level::Info);
