@@ -45,7 +45,17 @@ void Object::refreshActive(bool parentActive) {
     if (!now && was)
         for (auto& c : components_)
             if (c->live_) engine_->setLive(*c, false);
-    // Children may be added or removed by the callbacks above; walk a copy.
+    // Children may be added or removed by the callbacks above; walk a copy. Pooled effects are
+    // switched on and off all fight long, so a small family is copied without the heap.
+    constexpr size_t kInline = 16;
+    if (children_.size() <= kInline) {
+        Object* kids[kInline];
+        const size_t n = children_.size();
+        std::copy(children_.begin(), children_.end(), kids);
+        for (size_t i = 0; i < n; ++i)
+            if (kids[i]->parent_ == this) kids[i]->refreshActive(now);
+        return;
+    }
     auto kids = children_;
     for (Object* ch : kids)
         if (ch->parent_ == this) ch->refreshActive(now);
