@@ -1,6 +1,7 @@
 #include "game/weapons/shot_receivers.h"
 
 #include "engine/core/object.h"
+#include "game/enemies/CharacterDamage.h"
 #include "game/weapons/TargetDummy.h"
 
 namespace sl::shot_receivers {
@@ -8,6 +9,10 @@ namespace sl::shot_receivers {
 bool deliver(Object& hit, float damage, Vec3 direction, Vec3 attackerPos) {
     switch (hit.layer()) {
         case kEnemyLayer:
+            if (CharacterDamage* c = hit.getComponent<CharacterDamage>()) {
+                c->ApplyDamage(damage, direction, attackerPos);
+                return true;
+            }
             if (TargetDummy* t = hit.getComponent<TargetDummy>()) {
                 t->ApplyDamage(damage, direction, attackerPos);
                 return true;
