@@ -2,19 +2,14 @@
 
 #include "engine/core/object.h"
 #include "game/enemies/CharacterDamage.h"
-#include "game/weapons/TargetDummy.h"
 
 namespace sl::shot_receivers {
 
 bool deliver(Object& hit, float damage, Vec3 direction, Vec3 attackerPos) {
     switch (hit.layer()) {
         case kEnemyLayer:
-            if (CharacterDamage* c = hit.getComponent<CharacterDamage>()) {
-                c->ApplyDamage(damage, direction, attackerPos);
-                return true;
-            }
-            if (TargetDummy* t = hit.getComponent<TargetDummy>()) {
-                t->ApplyDamage(damage, direction, attackerPos);
+            if (CharacterDamage* enemy = hit.getComponent<CharacterDamage>()) {
+                enemy->ApplyDamage(damage, direction, attackerPos);
                 return true;
             }
             return false;
