@@ -12,7 +12,9 @@
 #include "engine/render/renderer.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
+#include "game/mission/GameLogic.h"
 #include "game/player/Autopilot.h"
+#include "game/player/FPSPlayer.h"
 #include "game/register_game.h"
 #include "tests/support/counting_allocator.h"
 
@@ -47,6 +49,10 @@ void BM_MissionFrame(benchmark::State& state) {
             return;
         }
         engine.runFrames(120, 1.0 / 60);
+        // The level's soldiers hunt the player: keep them from ending the run mid-measurement.
+        if (GameLogic* logic = GameLogic::instance.get())
+            if (Object* p = logic->player.get())
+                if (FPSPlayer* fps = p->getComponent<FPSPlayer>()) fps->invulnerable = true;
         long allocations = 0;
         for (auto _ : state) {
             test::AllocationCount count;
