@@ -13,10 +13,16 @@
 #include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
 #include "game/player/Autopilot.h"
+#include "game/player/FPSPlayer.h"
 #include "game/register_game.h"
 #include "tests/support/counting_allocator.h"
 
 #include <benchmark/benchmark.h>
+
+#if __has_include("game/enemies/CharacterDamage.h")
+#include "game/enemies/CharacterDamage.h"
+#define SL_BENCH_ENEMIES 1
+#endif
 
 namespace sl {
 namespace {
@@ -46,6 +52,11 @@ void BM_MissionFrame(benchmark::State& state) {
             state.SkipWithError("MainGame did not load");
             return;
         }
+        // A fight that never ends: nobody can die, so every frame measured is one of the mission.
+        for (FPSPlayer* p : engine.findAllOfType<FPSPlayer>(true)) p->invulnerable = true;
+#ifdef SL_BENCH_ENEMIES
+        for (CharacterDamage* d : engine.findAllOfType<CharacterDamage>(true)) d->hitPoints = 1e9f;
+#endif
         engine.runFrames(120, 1.0 / 60);
         long allocations = 0;
         for (auto _ : state) {
