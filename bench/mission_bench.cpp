@@ -20,6 +20,11 @@
 
 #include <benchmark/benchmark.h>
 
+#if __has_include("game/enemies/CharacterDamage.h")
+#include "game/enemies/CharacterDamage.h"
+#define SL_BENCH_ENEMIES 1
+#endif
+
 namespace sl {
 namespace {
 
@@ -48,6 +53,11 @@ void BM_MissionFrame(benchmark::State& state) {
             state.SkipWithError("MainGame did not load");
             return;
         }
+        // A fight that never ends: nobody can die, so every frame measured is one of the mission.
+        for (FPSPlayer* p : engine.findAllOfType<FPSPlayer>(true)) p->invulnerable = true;
+#ifdef SL_BENCH_ENEMIES
+        for (CharacterDamage* d : engine.findAllOfType<CharacterDamage>(true)) d->hitPoints = 1e9f;
+#endif
         engine.runFrames(120, 1.0 / 60);
         // The level's soldiers hunt the player: keep them from ending the run mid-measurement.
         if (GameLogic* logic = GameLogic::instance.get())
