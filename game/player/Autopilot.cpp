@@ -45,6 +45,12 @@ void Autopilot::beginFrame(Engine& engine) {
         accepted_ = true;
         return;
     }
+    // The extra-time offer waits for an answer for ever; a bot must reach an outcome, so it
+    // declines and the mission ends as lost.
+    if (logic->ExtrapopUp && logic->ExtrapopUp->activeInHierarchy()) {
+        logic->No();
+        return;
+    }
     Object* view = engine.findWithTag("MainCamera");
     const int level = logic->selectedLevel();
     Object* current = level >= 1 && level <= int(logic->levels.size()) ? logic->levels[size_t(level - 1)].get() : nullptr;
