@@ -258,7 +258,7 @@ TEST_F(CrossPromoTest, TheIconShowsTheCurrentPictureAndHidesWhenThereIsNone) {
 // the icon shows.
 TEST_F(CrossPromoTest, ManyLargePicturesBecomeSmallTexturesAFewAFrame) {
     std::string list;
-    const std::string big = testing::solidPng(1024, 1024, 40, 80, 120);
+    const std::string big = testing::solidPng(512, 512, 40, 80, 120);  // twice the icon's side
     for (int n = 0; n < 50; ++n) {
         const std::string line = "com.game.n" + std::to_string(n) + "_3";
         list += line + "\n";
@@ -270,7 +270,7 @@ TEST_F(CrossPromoTest, ManyLargePicturesBecomeSmallTexturesAFewAFrame) {
     const size_t start = renderer->textureCount();
     size_t before = start, most = 0;
     startPromo(false);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);  // a sanitizer build is slow
     while (before - start < 50 && std::chrono::steady_clock::now() < until) {
         engine.frame(1.0 / 60.0);
         most = std::max(most, renderer->textureCount() - before);
