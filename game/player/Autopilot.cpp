@@ -127,6 +127,12 @@ void Autopilot::beginFrame(Engine& engine) {
         accepted_ = true;
         return;
     }
+    // The extra-time offer waits for an answer for ever; a bot must reach an outcome, so it
+    // declines and the mission ends as lost.
+    if (logic->ExtrapopUp && logic->ExtrapopUp->activeInHierarchy()) {
+        logic->No();
+        return;
+    }
     Object* view = engine.findWithTag("MainCamera");
     const int level = logic->selectedLevel();
     Object* current =
