@@ -5,6 +5,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/content/content.h"
 #include "engine/input/input.h"
+#include "engine/render/renderer.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/store/store.h"
@@ -124,6 +125,12 @@ int runApplication(const AppOptions& opt, const GameHooks& hooks) {
                 {"store_commits", std::to_string(profile.commitCount())},
                 {"exit_code", std::to_string(code)},
             };
+            if (const Renderer* r = Renderer::of(engine)) {
+                const RenderStats& st = r->stats();
+                fields.push_back({"draw_calls", std::to_string(st.drawCalls)});
+                fields.push_back({"triangles", std::to_string(st.triangles)});
+                fields.push_back({"texture_mb", fmt::format("{:.1f}", st.textureBytes / 1048576.0)});
+            }
             if (hooks.summaryFields) hooks.summaryFields(engine, fields);
             std::string line = "{";
             for (size_t i = 0; i < fields.size(); ++i)

@@ -10,6 +10,7 @@
 #include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
 #include "game/mission/GameLogic.h"
+#include "game/player/FPSPlayer.h"
 #include "game/register_game.h"
 #include "tests/support/shipped_game.h"
 
@@ -46,8 +47,11 @@ TEST(AutopilotTest, AcceptsTheObjectiveAndClosesInOnAnEnemy) {
         ASSERT_TRUE(GameLogic::instance);
         Object* player = GameLogic::instance->player.get();
         ASSERT_NE(player, nullptr);
+        // The enemies shoot back and the bot's rifle cannot yet: keep it alive for the walk.
+        player->getComponent<FPSPlayer>()->invulnerable = true;
         const float before = nearestEnemyDistance(engine, player);
         engine.runFrames(60 * 12, 1.0 / 60);
+        ASSERT_TRUE(GameLogic::instance) << "the mission ended early";
         EXPECT_FALSE(GameLogic::instance->TypeWriterPanel->activeInHierarchy());  // the objective was accepted
         const float after = nearestEnemyDistance(engine, player);
         EXPECT_LT(after, before - 2.0f) << "from " << before << " to " << after;
@@ -80,6 +84,7 @@ TEST(AutopilotTest, GetsPastLevelOnesCourseWithoutStalling) {
             courseEnd = std::max(courseEnd, o->position().z + 1.0f);
         }
         ASSERT_LT(player->position().z, courseEnd);
+        player->getComponent<FPSPlayer>()->invulnerable = true;  // as above: the walk is the point
         float crossedAt = -1;
         for (int i = 0; i < 60 * 20 && crossedAt < 0; ++i) {
             engine.frame(1.0 / 60);
