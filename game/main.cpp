@@ -2,6 +2,7 @@
 #include "engine/app/app.h"
 #include "engine/core/engine.h"
 #include "engine/store/store.h"
+#include "game/frontend/ScreenReport.h"
 #include "game/frontend/register_startup.h"
 #include "game/mission/GameLogic.h"
 #include "game/weapons/WeaponBehavior.h"
@@ -66,8 +67,7 @@ int main(int argc, char** argv) {
         f.push_back({"enemies", std::to_string(t.enemies)});
         f.push_back({"coins", std::to_string(sl::store().getInt("coins"))});
         f.push_back({"outcome", std::string("\"") + outcome + "\""});
-        if (const sl::Autopilot* bot = sl::Autopilot::of(engine))
-            f.push_back({"autopilot_longest_stall", std::to_string(bot->longestStall())});
+        sl::addScreenReport(engine, f);
         f.push_back({"shots", std::to_string(sl::WeaponBehavior::runTally.shots)});
         f.push_back({"hits", std::to_string(sl::WeaponBehavior::runTally.hits)});
         // Where the player stands: two runs with the same seed and input must agree to the bit.

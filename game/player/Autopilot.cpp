@@ -83,6 +83,18 @@ Vec3 Autopilot::steer(Engine& engine, Object& player, Vec3 want) {
     return want;
 }
 
+bool Autopilot::clearShot(Engine& engine, const Object& view, const Object& target) const {
+    PhysicsWorld* physics = PhysicsWorld::of(engine);
+    if (!physics) return false;
+    const Vec3 from = view.position(), to = target.position();
+    auto hit = physics->linecast(from, to, kAllLayers, QueryTriggers::Ignore);
+    if (!hit) return true;
+    for (const Object* o = hit->object; o; o = o->parent())
+        if (o == &target) return true;
+    // The player's own body may be in the way of a ray cast from inside it.
+    return hit->body && hit->object && hit->object->layer() == 11;
+}
+
 void Autopilot::trackProgress(Engine& engine, FPSPlayerController& pad, Vec3 at, bool driving) {
     const float now = static_cast<float>(engine.time().time);
     if (!driving || checkTime_ < 0) {
@@ -156,7 +168,11 @@ void Autopilot::beginFrame(Engine& engine) {
         pad->xValue = 0;
         pad->yValue = close ? 0.0f : (facing ? 1.0f : 0.2f);
     }
-    pad->fireHold = close && std::abs(headingError(fwd, want)) < 25.0f;
+    // Fire whenever the enemy is in the sights and nothing solid is in between, near or far:
+    // soldiers shoot back from range.
+    const float aim = std::abs(headingError(fwd, want));
+    pad->fireHold =
+        (close && aim < 25.0f) || (aim < 6.0f && length(to) < fireRange && clearShot(engine, *view, *target));
     trackProgress(engine, *pad, player->position(), !close);
 }
 
