@@ -4,8 +4,10 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "game/mission/GameLogic.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/FPSPlayerController.h"
 #include "game/player/FPSRigidBodyWalker.h"
+#include "game/weapons/WeaponBehavior.h"
 
 #include <cmath>
 #include <limits>
@@ -174,6 +176,14 @@ void Autopilot::beginFrame(Engine& engine) {
     pad->fireHold =
         (close && aim < 25.0f) || (aim < 6.0f && length(to) < fireRange && clearShot(engine, *view, *target));
     trackProgress(engine, *pad, player->position(), !close);
+
+    // An empty magazine is reloaded as a player would, not fired dry for the rest of the run.
+    auto* fps = player->getComponent<FPSPlayer>();
+    const WeaponBehavior* gun = fps ? fps->WeaponBehaviorComponent.get() : nullptr;
+    if (gun && gun->bulletsLeft <= 0 && gun->ammo > 0 && now > reloadAt_) {
+        pad->ReloadButtonPressed();
+        reloadAt_ = now + 3.0f;  // the reload takes its time; ask again only if it did not take
+    }
 }
 
 }  // namespace sl

@@ -49,7 +49,7 @@ private:
 
     bool accepted_ = false;
     int side_ = 0;  // +1 / -1: the side it is going round on; 0: straight
-    float checkTime_ = -1, stallStart_ = -1, detourUntil_ = -1, longestStall_ = 0;
+    float checkTime_ = -1, stallStart_ = -1, detourUntil_ = -1, longestStall_ = 0, reloadAt_ = 0;
     Vec3 checkAt_{0}, detourDir_{0};
 };
 
