@@ -98,6 +98,7 @@ TEST(AutopilotTest, GetsPastLevelOnesCourseWithoutStalling) {
             courseEnd = std::max(courseEnd, o->position().z + 1.0f);
         }
         ASSERT_LT(player->position().z, courseEnd);
+        player->getComponent<FPSPlayer>()->invulnerable = true;  // as above: the walk is the point
         float crossedAt = -1;
         for (int i = 0; i < 60 * 20 && crossedAt < 0; ++i) {
             engine.frame(1.0 / 60);
