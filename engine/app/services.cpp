@@ -6,6 +6,7 @@
 #include "engine/anim/anim_system.h"
 #include "engine/anim/clip_player.h"
 #include "engine/audio/audio.h"
+#include "engine/fx/particles.h"
 #include "engine/input/input.h"
 #include "engine/net/net.h"
 #include "engine/ui/script_runner.h"
@@ -28,6 +29,7 @@ void registerEngineComponents() {
     registerAudioComponents();
     registerAnimComponents();
     registerUiComponents();
+    registerFxComponents();
 }
 
 struct Services::Impl {

@@ -7,6 +7,7 @@
 #include "engine/physics/body.h"
 #include "engine/physics/physics_world.h"
 #include "game/enemies/AI.h"
+#include "game/enemies/NPCAttack.h"
 #include "game/enemies/RemoveBody.h"
 #include "game/frontend/AnnouncementSound.h"
 #include "game/mission/GameLogic.h"
@@ -74,6 +75,7 @@ void CharacterDamage::Die() {
     // A dead soldier neither walks nor shoots, whether or not a body replaces it.
     AI* ai = AIComponent.get();
     if (ai) ai->stopBehaviour();
+    if (NPCAttack* gun = object().getComponent<NPCAttack>()) gun->setEnabled(false);
     if (!deadReplacement) {
         // Nothing takes its place, so the soldier itself lies down and stays.
         if (ai) ai->crossFadeAll("Death");

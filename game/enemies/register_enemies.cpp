@@ -3,6 +3,8 @@
 #include "game/enemies/AI.h"
 #include "game/enemies/AutoWayPoint.h"
 #include "game/enemies/CharacterDamage.h"
+#include "game/enemies/MonsterTrigger.h"
+#include "game/enemies/NPCAttack.h"
 #include "game/enemies/RemoveBody.h"
 
 namespace sl {
@@ -15,6 +17,9 @@ void registerEnemyComponents() {
     r.add<AutoWayPoint>();
     r.add<CharacterDamage>();
     r.add<RemoveBody>();
+    r.add<NPCAttack>();
+    r.add<MonsterTrigger>();
+    r.add<MonsterItemTrap>();
 }
 
 }  // namespace sl

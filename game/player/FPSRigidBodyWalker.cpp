@@ -1,4 +1,5 @@
 #include "game/player/FPSRigidBodyWalker.h"
+#include "game/weapons/WeaponBehavior.h"
 
 #include "engine/anim/clip_player.h"
 #include "engine/audio/audio.h"
@@ -119,7 +120,7 @@ void FPSRigidBodyWalker::setPlayerZoomed(bool z) {
 }
 
 void FPSRigidBodyWalker::setControllerY(float y) {
-    if (FPSPlayerController* c = FPSPlayerController::find(engine())) c->yValue = y;
+    if (FPSPlayerController* c = FPSPlayerController::find(engine(), controller_)) c->yValue = y;
 }
 
 void FPSRigidBodyWalker::playAtCamera(const AudioClipRef& clip, float volume) {
@@ -433,8 +434,7 @@ void FPSRigidBodyWalker::sprintStep(float dt) {
     const bool zoomHold = in && in->zoomHold;
     const float moveY = in ? in->moveY : 0.0f;
     bool canZoom = false;
-    if (auto* w = static_cast<Component*>(handles::get(WeaponBehaviorComponent.handle())))
-        if (bool* cz = rig::field<bool>(w, "canZoom")) canZoom = *cz;
+    if (WeaponBehavior* w = WeaponBehaviorComponent.get()) canZoom = w->canZoom;
     const bool noStamina = limitedSprint && staminaForSprintAmt <= 0;
     if ((sprintActive && (fire || reload || (zoomHold && canZoom))) || (playerZoomed() && fire) ||
         (inputY <= 0 && inputX != 0) || inputY < 0 || moveY <= 0 || jumping || swimming || climbing || noStamina) {

@@ -54,12 +54,7 @@ void InputControl::describe(Describe<InputControl>& d) {
 
 void InputControl::update() { readInput(); }
 
-Vec2 InputControl::applyDeadzone(Vec2 v, float dz) {
-    const float m = std::sqrt(v.x * v.x + v.y * v.y);
-    if (m < dz) return {0, 0};
-    const Vec2 dir = m <= 0.00001f ? Vec2{0, 0} : v / m;
-    return dir * ((m - dz) / (1 - dz));
-}
+Vec2 InputControl::applyDeadzone(Vec2 v, float dz) { return radialDeadZone(v, dz); }
 
 namespace {
 
@@ -101,7 +96,7 @@ void InputControl::readInput() {
     lookInput = applyDeadzone({axis("Joystick Look X"), axis("Joystick Look Y")}, deadzone);
 
     // Looked up once per read rather than once per copied value: the result is the same.
-    const FPSPlayerController* pc = FPSPlayerController::find(engine());
+    const FPSPlayerController* pc = FPSPlayerController::find(engine(), controller_);
     if (!pc)
         log::once("InputControl.noController", log::Level::Warn,
                   "InputControl: no FPSPlayerController on \"GameManager\"; touch input is ignored");

@@ -90,7 +90,7 @@ public:
     void update() override;
 
 private:
-    Vec3 fovVel_{0};
+    void handOver(float verticalSpeed, float horizontalSpeed, float verticalAmt, float horizontalAmt, float d100);
 };
 
 }  // namespace sl

@@ -20,6 +20,7 @@ class WeaponBehavior;
 class Ironsights;
 class CameraKick;
 class AudioSource;
+class ClipState;
 
 class PlayerWeapons final : public Component {
     SL_COMPONENT(PlayerWeapons)
@@ -73,8 +74,11 @@ public:
 private:
     bool owned(int i) const;
     float levelTime() const;
-    void lowerPose(Object& slot, bool pistol, float normalizedTime, float speed, bool fade);
+    int nextSlot(int from, bool skipBackup) const;
+    int previousSlot(int from) const;
+    static ClipState* lowerClip(Object& slot, bool pistol);
     Ref<WeaponBehavior> backup_;
+    float levelLoadTime_ = 0;
 };
 
 }  // namespace sl

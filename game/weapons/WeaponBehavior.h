@@ -25,6 +25,8 @@ class AmmoText;
 class AudioSource;
 class CapsuleCollider;
 class ClipPlayer;
+class ClipState;
+class ObjectPool;
 struct RaycastHit;
 
 class WeaponBehavior final : public Component {
@@ -190,9 +192,61 @@ public:
     void WeaponKick();
     void MuzzFlash();
 
+    void onDisable() override;
+
     bool isGun() const { return !unarmed && meleeSwingDelay == 0; }
     bool isMelee() const { return !unarmed && meleeSwingDelay != 0; }
     bool stepReloader() const { return bulletsToReload != bulletsPerClip; }
+    // Stops every pending "Reload" step, and every shell still waiting to be thrown.
+    void stopReload();
+    void stopShells();
+    // Hit test with the delivery result: true when a damage receiver took the hit.
+    bool HitObjectCounted(const RaycastHit& hit, Vec3 direction);
+
+    // Shots this weapon fired and shots of them that reached a damage receiver.
+    int shotsFired() const { return shotsFired_; }
+    int shotsHit() const { return shotsHit_; }
+    // The same over every weapon of the run (the run summary reports them).
+    struct Tally {
+        int shots = 0, hits = 0;
+    };
+    static Tally runTally;
+
+private:
+    float now() const;
+    float levelTime() const;
+    ClipPlayer* meshClips() const;
+    ClipState* lowerClip() const;
+    float lowerPoseTime() const;
+    void findLinks();
+    void shotSound();
+    void gunShot();
+    void castRays();
+    float sustainedSpreadFactor() const;
+    void queueShell();
+    void updateShells();
+    void ejectShell();
+    void playOther(const AudioClipRef& clip, float volume);
+    void startReload();
+    void requestedReload();
+    void fillMagazine();
+    void interruptReload();
+    void writeReadout();
+    void raisedStep(FPSRigidBodyWalker& walker);
+    void dryClickAndModes(bool trigger);
+    void lowerPoseStep(FPSRigidBodyWalker& walker);
+    void hudLine();
+
+    static constexpr int kMaxPendingShells = 8;
+    static constexpr int kShellPoolSize = 24;
+    Ref<ObjectPool> shellPool_, modelPool_;
+    float pendingShellTimes_[kMaxPendingShells] = {};
+    int pendingShells_ = 0;
+    RoutineId reloads_[4];
+    float levelLoadTime_ = 0;
+    int shotsFired_ = 0, shotsHit_ = 0;
+    int shownLoaded_ = -1, shownSpare_ = -1;
+    const void* shownText_ = nullptr;
 };
 
 }  // namespace sl

@@ -39,13 +39,23 @@ public:
         fleshImpactSoundsMelee, stoneImpactSoundsMelee;
     AudioClipRef hitSound;
     float hitVolumeAmt = 1.0f;
+    // Shown where a shot lands and along an automatic gun's shot; come from pools.
+    TemplateRef tracerObj;
+    int tracerEvery = 1;
+    int markPoolSize = 64, burstPoolSize = 12, tracerPoolSize = 12;
 
     static void describe(Describe<WeaponEffects>& d);
     void awake() override;
 
     void ImpactEffects(const RaycastHit& hit);
     void BulletMarks(const RaycastHit& hit);
-    void BulletTracers(Vec3 direction, Object* MuzzleFlashTransform, bool submerged);
+    // No trace of its own for most guns; automatic guns draw a tracer from the muzzle to
+    // `hitPoint` on every `tracerEvery`-th shot.
+    void BulletTracers(Vec3 direction, Object* MuzzleFlashTransform, bool submerged, Vec3 hitPoint);
+
+private:
+    bool meleeHit() const;
+    Object* fromPool(const TemplateRef& t, int capacity, Vec3 at, Quat rot, float lifetime);
 };
 
 // On every bullet-mark template: holds the mark, fades it, drops it with a broken object.
@@ -58,7 +68,15 @@ public:
 
     static void describe(Describe<FadeOutDecals>& d);
     void awake() override;
+    void onEnable() override;
     void update() override;
+
+    // The mark's own scale, restored each time a pooled mark is placed again.
+    Vec3 baseScale() const { return baseScale_; }
+
+private:
+    Vec3 baseScale_{1};
+    float baseAlpha_ = 1;
 };
 
 // On the physical shell template: rides with the weapon briefly, then falls free while the
@@ -91,6 +109,15 @@ public:
     static void describe(Describe<ShellEjection>& d);
     void update() override;
     void fixedUpdate() override;
+    void onContactEnter(const Contact& c) override;
+
+    // The creation step, run once the weapon has handed over its links (every time a pooled
+    // shell is thrown).
+    void launch();
+
+private:
+    void detach(bool addPlayerVelocity, bool fullVelocity);
+    ObjectRef home_;  // where the shell and its model go back to when they leave the weapon
 };
 
 // A visual bullet: faces the player, flies along its own up axis and removes itself.

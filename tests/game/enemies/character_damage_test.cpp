@@ -76,14 +76,14 @@ TEST_F(CharacterDamageTest, TheDeadBodyTakesThePoseAndTheSoldierGoesASecondLater
     auto slots = mission(2);
     CharacterDamage* cd = soldier(slots[0], {3, 1, 10}, true);
     slots[0]->setRotation(angleAxis(90, axis::up));
-    Object* arm = slots[0]->findChild("ArmR");
+    Object* arm = slots[0]->findChild("Model/ArmR");
     arm->setLocalPosition({0.3f, 0.5f, 0.1f});
     arm->setLocalRotation(angleAxis(-70, axis::right));
     frames(1);
     cd->ApplyDamage(100, {0, 0, 0}, {3, 1, 0});
     Object* copy = cd->body();
     ASSERT_NE(copy, nullptr);
-    Object* copyArm = copy->findChild("ArmR");
+    Object* copyArm = copy->findChild("Model/ArmR");
     EXPECT_LT(distance(copyArm->position(), arm->position()), 1e-4f);
     EXPECT_LT(angleBetween(copyArm->rotation(), arm->rotation()), 0.01f);
     EXPECT_FALSE(logic->EnemyAlive);
@@ -118,7 +118,7 @@ TEST_F(CharacterDamageTest, TheKillingShotThrowsThePartItMeetsAnExplosionThrowsT
         cd->ApplyDamage(100, c.dir, c.from);
         Object* copy = cd->body();
         ASSERT_NE(copy, nullptr);
-        Body* pushed = copy->findChild(c.pushed)->getComponent<Body>();
+        Body* pushed = copy->findChild(std::string("Model/") + c.pushed)->getComponent<Body>();
         const Vec3 v = pushed->velocity();
         EXPECT_GT(dot(v, c.along), 1.0f) << v.x << " " << v.y << " " << v.z;
         for (Body* other : copy->getComponentsInChildren<Body>()) {
