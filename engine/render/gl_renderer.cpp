@@ -16,7 +16,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/window.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <stb_image_write.h>
