@@ -2,7 +2,7 @@
 # Builds the C libraries the browser build links (SDL2, Bullet, SQLite, libsndfile) with
 # Emscripten from Debian's source packages - the same versions the native build uses - into a
 # cache outside the tree, keyed by those versions and by this recipe. A second run with the same
-# versions finds the cache and does nothing. Prints the cache folder on its last line.
+# versions finds the cache and does nothing. Prints the cache folder (and nothing else) on stdout.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 export NODE_PATH=/usr/share/nodejs  # Debian's emcc needs Debian's acorn, whatever node is on PATH
@@ -47,7 +47,8 @@ if ! have_deb_src; then
 fi
 
 echo "==> building the web libraries into $prefix (once per version: $key)" >&2
-work=$(mktemp -d "$cache_root/work.XXXXXX" 2>/dev/null || { mkdir -p "$cache_root"; mktemp -d "$cache_root/work.XXXXXX"; })
+mkdir -p "$cache_root"
+work=$(mktemp -d "$cache_root/work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 rm -rf "$prefix"
 mkdir -p "$prefix/include" "$prefix/lib"
@@ -60,7 +61,7 @@ for d in "${DEVS[@]}"; do
 done
 
 # SQLite: only the amalgamation is needed; its generator is a host build step.
-(cd sqlite3 && ./configure --disable-tcl --disable-readline >/dev/null && make -s sqlite3.c >/dev/null)
+(cd sqlite3 && ./configure --disable-tcl --disable-readline >/dev/null && make -s sqlite3.c >/dev/null) >&2
 
 # The header-only libraries come straight from the host's Debian packages.
 for h in glm nlohmann fmt spdlog CLI stb; do ln -s "/usr/include/$h" "$prefix/include/$h"; done
@@ -68,8 +69,8 @@ for h in glm nlohmann fmt spdlog CLI stb; do ln -s "/usr/include/$h" "$prefix/in
 jobs=${JOBS:-$(nproc)}
 emcmake cmake -S "$here/deps" -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DSDL_SRC="$work/libsdl2" -DBULLET_SRC="$work/bullet" -DSQLITE_SRC="$work/sqlite3" \
-  -DSNDFILE_SRC="$work/libsndfile" -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-cmake --build build -j "$jobs"
+  -DSNDFILE_SRC="$work/libsndfile" -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null 2>&1
+cmake --build build -j "$jobs" >&2
 cmake --install build >/dev/null
 # Package files in the form the native build's pkg-config lookups expect.
 mkdir -p "$prefix/lib/pkgconfig"

@@ -102,7 +102,7 @@ class Cdp {
 function launchChromium(profileDir) {
   const args = ["--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--mute-audio",
     "--no-first-run", "--no-default-browser-check", "--disable-background-timer-throttling",
-    "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows",
+    "--disable-renderer-backgrounding", "--disable-dev-shm-usage", "--disable-backgrounding-occluded-windows",
     `--window-size=${WIDTH},${HEIGHT}`, "--remote-debugging-port=0", `--user-data-dir=${profileDir}`];
   // Chromium refuses to run as root with its sandbox on; only then is it turned off.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");

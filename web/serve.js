@@ -5,12 +5,23 @@
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
+const zlib = require("zlib");
 
 const TYPES = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
   ".wasm": "application/wasm", ".data": "application/octet-stream",
   ".webmanifest": "application/manifest+json", ".png": "image/png", ".json": "application/json",
 };
+
+const COMPRESSED = new Set([".html", ".js", ".wasm", ".data", ".webmanifest", ".json"]);
+const packedCache = new Map();  // file -> { mtime, size, data }
+function gzipped(file, st) {
+  const hit = packedCache.get(file);
+  if (hit && hit.mtime === st.mtimeMs && hit.size === st.size) return hit.data;
+  const data = zlib.gzipSync(fs.readFileSync(file), { level: 6 });
+  packedCache.set(file, { mtime: st.mtimeMs, size: st.size, data });
+  return data;
+}
 
 // routes: { "/path": (req, res) => void } answered before files.
 function startServer({ root, host = "127.0.0.1", port = 8080, routes = {} }) {
@@ -41,13 +52,17 @@ function startServer({ root, host = "127.0.0.1", port = 8080, routes = {} }) {
         res.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
         return;
       }
-      res.writeHead(200, {
-        "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-        "Content-Length": st.size,
-        "Cache-Control": "no-cache",
-      });
+      const headers = { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-cache" };
+      // The game's files shrink to less than half with gzip: a phone's first download is the
+      // splash's wait. Compressed once per build and kept, so the length is known up front.
+      const packed = /\bgzip\b/.test(req.headers["accept-encoding"] || "") && COMPRESSED.has(path.extname(file))
+        ? gzipped(file, st) : null;
+      if (packed) Object.assign(headers, { "Content-Encoding": "gzip", "Content-Length": packed.length, Vary: "Accept-Encoding" });
+      else headers["Content-Length"] = st.size;
+      res.writeHead(200, headers);
       if (req.method === "HEAD") return res.end();
-      fs.createReadStream(file).pipe(res);
+      if (packed) res.end(packed);
+      else fs.createReadStream(file).pipe(res);
     });
   });
   return new Promise((resolve, reject) => {

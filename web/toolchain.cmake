@@ -2,7 +2,8 @@
 # (SL_WEB_DEPS) and package files for the header-only libraries taken from the host.
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
-if(NOT SL_WEB_DEPS)
+# ./run web names the cache folder in the environment; it wins over an older configure's.
+if(DEFINED ENV{SL_WEB_DEPS} AND NOT "$ENV{SL_WEB_DEPS}" STREQUAL "")
   set(SL_WEB_DEPS "$ENV{SL_WEB_DEPS}")
 endif()
 if(NOT EXISTS "${SL_WEB_DEPS}/.complete")
