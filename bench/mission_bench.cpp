@@ -1,5 +1,6 @@
 // A whole mission frame: the shipped "MainGame" scene with every service a headless run has
-// (physics, input, audio, animation, interface on the null renderer) and the autopilot walking.
+// (physics, input, audio, animation, interface on the null renderer), idle (/0) and with the
+// autopilot walking and fighting (/1), with the heap allocations a frame makes.
 #include "engine/ads/ads.h"
 #include "engine/anim/anim_system.h"
 #include "engine/app/services.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/player/Autopilot.h"
 #include "game/register_game.h"
+#include "tests/support/counting_allocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +28,7 @@ void BM_MissionFrame(benchmark::State& state) {
     Store store;
     setStore(&store);
     store.setInt("levelSelected", 1);
-    store.setInt("settingsDone8", 2000);        // a profile past its first run
+    store.setInt("settingsDone8", 2000);      // a profile past its first run
     store.setFloat("Level1Time", 100000.0f);  // the countdown never ends the run
     {
         Engine engine;
@@ -39,20 +41,26 @@ void BM_MissionFrame(benchmark::State& state) {
         installAudio(engine, true);
         installAnim(engine);
         installUi(engine);
-        Autopilot::install(engine);
+        if (state.range(0)) Autopilot::install(engine);
         if (!engine.switchSceneNow("MainGame")) {
             state.SkipWithError("MainGame did not load");
             return;
         }
         engine.runFrames(120, 1.0 / 60);
-        for (auto _ : state) engine.frame(1.0 / 60);
+        long allocations = 0;
+        for (auto _ : state) {
+            test::AllocationCount count;
+            engine.frame(1.0 / 60);
+            allocations += count.value();
+        }
+        state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
         state.counters["objects"] = static_cast<double>(engine.objectCount());
         if (engine.activeScene().name() != "MainGame") state.SkipWithError("the mission ended during the run");
     }
     setStore(nullptr);
     log::setLevel(log::Level::Info);
 }
-BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MissionFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sl

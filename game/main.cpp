@@ -4,6 +4,7 @@
 #include "engine/store/store.h"
 #include "game/frontend/register_startup.h"
 #include "game/mission/GameLogic.h"
+#include "game/weapons/WeaponBehavior.h"
 #include "game/player/Autopilot.h"
 #include "game/register_game.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file");
     cli.add_option("--width", o.width, "window width")->check(CLI::Range(320, 7680));
     cli.add_option("--height", o.height, "window height")->check(CLI::Range(240, 4320));
+    cli.add_option("--quality", o.quality, "graphics quality: low, medium or high")
+        ->check(CLI::IsMember({"low", "medium", "high"}));
     cli.add_option("--script", o.script, "a scripted session: JSON list of presses");
     cli.add_option("--record", o.record, "write every input event of the run to this file");
     cli.add_option("--replay", o.replay, "feed the input events of a recorded run back");
@@ -63,6 +66,8 @@ int main(int argc, char** argv) {
         f.push_back({"enemies", std::to_string(t.enemies)});
         f.push_back({"coins", std::to_string(sl::store().getInt("coins"))});
         f.push_back({"outcome", std::string("\"") + outcome + "\""});
+        f.push_back({"shots", std::to_string(sl::WeaponBehavior::runTally.shots)});
+        f.push_back({"hits", std::to_string(sl::WeaponBehavior::runTally.hits)});
         // Where the player stands: two runs with the same seed and input must agree to the bit.
         if (sl::GameLogic::instance && sl::GameLogic::instance->player) {
             sl::Vec3 p = sl::GameLogic::instance->player->position();

@@ -4,6 +4,7 @@ Module["arguments"] = ["--assets", "/assets", "--data-dir", "/profile"].concat(M
 
 Module["preRun"] = [].concat(Module["preRun"] || []);
 Module["preRun"].push(function () {
+  ENV["SL_ART_DIR"] = "/art";  // packed by the build next to /assets
   // The profile (SQLite file and log) lives in memory and is copied to IndexedDB after every
   // store commit; the last copy is read back before the game starts.
   FS.mkdir("/profile");

@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/render/renderer.h"
 #include "engine/store/store.h"
 
 #include <fmt/format.h>
@@ -57,6 +58,9 @@ struct Run {
 
     // 0 when the first scene is up; otherwise the exit code.
     int start(const std::string& assets) {
+#ifdef __EMSCRIPTEN__
+        web::installPage(profile);  // before anything can commit to the store
+#endif
         engine.headless = opt.headless;
         engine.random().seed(opt.seed);
         if (!installContent(engine, assets, !opt.headless && kBackgroundThreads)) return 1;
@@ -100,6 +104,12 @@ struct Run {
             {"store_commits", std::to_string(profile.commitCount())},
             {"exit_code", std::to_string(code)},
         };
+        if (const Renderer* r = Renderer::of(engine)) {
+            const RenderStats& st = r->stats();
+            fields.push_back({"draw_calls", std::to_string(st.drawCalls)});
+            fields.push_back({"triangles", std::to_string(st.triangles)});
+            fields.push_back({"texture_mb", fmt::format("{:.1f}", st.textureBytes / 1048576.0)});
+        }
         if (hooks.summaryFields) hooks.summaryFields(engine, fields);
         std::string line = "{";
         for (size_t i = 0; i < fields.size(); ++i)
@@ -145,13 +155,9 @@ struct Run {
 Run* g_run = nullptr;
 
 void browserFrame() {
-    if (g_run->step()) {
-        web::afterFrame(g_run->profile);
-        return;
-    }
+    if (g_run->step()) return;
     emscripten_cancel_main_loop();
     g_run->finish();
-    web::afterFrame(g_run->profile);
     delete g_run;
     g_run = nullptr;
     log::closeFile();
@@ -159,7 +165,6 @@ void browserFrame() {
 
 void runInBrowser(std::unique_ptr<Run> run) {
     g_run = run.release();
-    web::installPage();
     emscripten_set_main_loop(browserFrame, 0, false);
 }
 #endif

@@ -6,6 +6,7 @@
 #include "engine/anim/anim_system.h"
 #include "engine/anim/clip_player.h"
 #include "engine/audio/audio.h"
+#include "engine/fx/particles.h"
 #include "engine/input/input.h"
 #include "engine/net/net.h"
 #include "engine/ui/script_runner.h"
@@ -28,6 +29,7 @@ void registerEngineComponents() {
     registerAudioComponents();
     registerAnimComponents();
     registerUiComponents();
+    registerFxComponents();
 }
 
 struct Services::Impl {
@@ -84,6 +86,7 @@ bool Services::install(Engine& engine, const AppOptions& options) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);  // screenshots without an X server
 #endif
     impl_->renderer = &installRenderer(engine, options.headless, options.width, options.height);
+    if (Quality q; parseQuality(options.quality, q)) impl_->renderer->setQuality(q);
     installAudio(engine, options.headless);
     installAnim(engine);
     installUi(engine);

@@ -12,7 +12,6 @@
 #include <emscripten.h>
 #include <fmt/format.h>
 
-#include <cstdint>
 #include <string>
 
 // The copy itself lives in web/pre.js, which mounted the profile folder on IndexedDB before
@@ -40,20 +39,12 @@ EM_JS(void, sl_js_watch_page, (), {
 
 namespace sl::web {
 
-namespace {
-uint64_t g_syncedCommits = 0;
-}
-
-void installPage() {
+void installPage(Store& profile) {
+    // The store commits on the calling thread in this build, so the copy starts right here.
+    profile.setCommitHook([](uint64_t) { sl_js_sync_profile(); });
     // The address was checked by openAddress() before it reaches the hook.
     setOpenAddressHook([](const std::string& url) { sl_js_open(url.c_str()); });
     sl_js_watch_page();
-}
-
-void afterFrame(const Store& profile) {
-    if (profile.commitCount() == g_syncedCommits) return;
-    g_syncedCommits = profile.commitCount();
-    sl_js_sync_profile();
 }
 
 }  // namespace sl::web

@@ -9,13 +9,10 @@ class Store;
 
 namespace web {
 
-// Once, before the first frame: hooks the page's hide and close events and the opening of
-// addresses.
-void installPage();
-
-// After every frame: a store commit since the last call copies the profile to the page's
-// lasting storage (IndexedDB). The copy runs in the background; the next frame never waits.
-void afterFrame(const Store& profile);
+// Once, before the store's first commit: every commit of `profile` copies it to the page's
+// lasting storage (IndexedDB) in the background, and the page's hide and close events commit
+// what is pending; addresses open in the browser.
+void installPage(Store& profile);
 
 }  // namespace web
 }  // namespace sl

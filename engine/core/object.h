@@ -14,6 +14,17 @@ namespace sl {
 
 class Engine;
 class Scene;
+class Object;
+
+// Hears when an object it watches changes pose (its own or through a parent), scale or layer, so
+// a service keeps a list of what changed instead of polling everything it knows each step.
+class ObjectWatcher {
+public:
+    virtual void objectChanged(Object& o) = 0;
+
+protected:
+    ~ObjectWatcher() = default;
+};
 
 class Object {
 public:
@@ -31,7 +42,13 @@ public:
     void setTag(std::string t) { tag_ = std::move(t); }
     bool compareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
-    void setLayer(int l) { layer_ = l & 31; }
+    void setLayer(int l) {
+        layer_ = l & 31;
+        if (watcher_) watcher_->objectChanged(*this);
+    }
+    // One watcher per object (the physics world, for objects carrying colliders or bodies).
+    void setWatcher(ObjectWatcher* w) { watcher_ = w; }
+    ObjectWatcher* watcher() const { return watcher_; }
     // Path from the scene root, "Levels/Level1/SpawnPoint".
     std::string path() const;
 
@@ -130,6 +147,7 @@ private:
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     size_t poolIndex_ = 0;
+    ObjectWatcher* watcher_ = nullptr;
 
     Vec3 localPos_{0};
     Quat localRot_{1, 0, 0, 0};

@@ -49,9 +49,8 @@ void CharacterMover::setSize(float r, float h) {
 }
 
 bool CharacterMover::sweep(Vec3 from, Vec3 dir, float dist, Sweep& out) const {
-    PhysicsWorld* w = PhysicsWorld::of(engine());
     PhysicsWorld::SweepResult r;
-    if (!w || !w->sweepMover(*this, from, dir, dist, r)) return false;
+    if (!world_ || !world_->sweepMover(*this, from, dir, dist, r)) return false;
     out.collider = r.collider;
     out.point = r.point;
     out.normal = r.normal;
@@ -83,9 +82,8 @@ bool CharacterMover::walkable(const Sweep& s, Vec3 centre, float edgeTop) const 
     if (s.normal.y <= 0 || s.point.y > edgeTop) return false;
     Vec3 toAxis = Vec3(centre.x - s.point.x, 0, centre.z - s.point.z);
     Vec3 probe = s.point - normalizeSafe(toAxis) * 0.02f + up * 0.05f;
-    PhysicsWorld* w = PhysicsWorld::of(engine());
     PhysicsWorld::SweepResult r;
-    if (!w || !w->rayMover(*this, probe, -up, 0.1f, r)) return false;
+    if (!world_ || !world_->rayMover(*this, probe, -up, 0.1f, r)) return false;
     return angleBetween(r.normal, up) <= slopeLimit + 0.01f;
 }
 
@@ -148,6 +146,7 @@ uint32_t CharacterMover::move(Vec3 motion) {
         return flags_;
     }
     w->ensureBuilt();
+    world_ = w;  // for the sweeps of this move, instead of a service lookup each
     const float len = length(motion);
     if (len < minMoveDistance || !proxy_->shape) return flags_;
     const Vec3 start = o.transformPoint(center);

@@ -142,6 +142,7 @@ void MeshRenderer::describe(Describe<MeshRenderer>& d) {
         .SL_FIELD(color)
         .SL_FIELD(texture)
         .SL_FIELD(tiling)
+        .SL_FIELD(material)
         .SL_FIELD(lit)
         .SL_FIELD(transparent)
         .SL_FIELD(billboard)
@@ -187,6 +188,11 @@ void RenderSettings::describe(Describe<RenderSettings>& d) {
         .SL_FIELD(fogDensity)
         .SL_FIELD(fogStart)
         .SL_FIELD(fogEnd)
+        .SL_FIELD(sky)
+        .SL_FIELD(skyZenith)
+        .SL_FIELD(skyHorizon)
+        .SL_FIELD(groundColor)
+        .SL_FIELD(sunSize)
         .op("Apply", &RenderSettings::Apply);
 }
 
@@ -203,6 +209,11 @@ void RenderSettings::Apply() {
     l.fogDensity = fogDensity;
     l.fogStart = fogStart;
     l.fogEnd = fogEnd;
+    l.sky = sky;
+    l.skyZenith = skyZenith;
+    l.skyHorizon = skyHorizon;
+    l.groundColor = groundColor;
+    l.sunSize = sunSize;
 }
 
 // ---------------------------------------------------------------- registration

@@ -31,6 +31,39 @@ void removeKeepOrder(std::vector<T*>& v, T* p) {
 
 }  // namespace
 
+QualitySettings qualitySettings(Quality q) {
+    switch (q) {
+        case Quality::Low:
+            return {0, 0, 0.75f};
+        case Quality::Medium:
+            return {1024, 2, 1.0f};
+        case Quality::High:
+            break;
+    }
+    return {2048, 4, 1.0f};
+}
+
+bool parseQuality(const std::string& name, Quality& out) {
+    for (Quality q : {Quality::Low, Quality::Medium, Quality::High})
+        if (name == qualityName(q)) {
+            out = q;
+            return true;
+        }
+    return false;
+}
+
+const char* qualityName(Quality q) {
+    switch (q) {
+        case Quality::Low:
+            return "low";
+        case Quality::Medium:
+            return "medium";
+        case Quality::High:
+            break;
+    }
+    return "high";
+}
+
 Renderer::~Renderer() = default;
 
 Renderer* Renderer::of(const Engine& engine) { return engine.service<Renderer>(); }
@@ -80,7 +113,8 @@ TextureId Renderer::loadTexture(const std::string& path) {
     stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
     TextureId id = 0;
     if (!pixels) {
-        log::errorf("texture '{}' could not be read: {}", path, stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
+        log::errorf("texture '{}' could not be read: {}", path,
+                    stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
     } else {
         id = createTexture(w, h, pixels, true);
         stbi_image_free(pixels);
@@ -91,9 +125,12 @@ TextureId Renderer::loadTexture(const std::string& path) {
 
 TextureId Renderer::textureFor(const TextureSource& source) {
     switch (source.kind) {
-        case TextureSource::Kind::None: return 0;
-        case TextureSource::Kind::File: return loadTexture(source.path);
-        default: break;
+        case TextureSource::Kind::None:
+            return 0;
+        case TextureSource::Kind::File:
+            return loadTexture(source.path);
+        default:
+            break;
     }
     std::string key = source.key();
     if (auto it = shared_.find(key); it != shared_.end()) return it->second;
@@ -101,7 +138,9 @@ TextureId Renderer::textureFor(const TextureSource& source) {
     int w = 0, h = 0;
     TextureId id = 0;
     if (generatePixels(source, rgba, w, h))
-        id = createTexture(w, h, rgba.data(), source.kind == TextureSource::Kind::Noise);
+        id = createTexture(w, h, rgba.data(),
+                           source.kind == TextureSource::Kind::Noise || source.kind == TextureSource::Kind::Disc ||
+                               source.kind == TextureSource::Kind::Ring);
     shared_[key] = id;
     return id;
 }
@@ -178,10 +217,14 @@ Renderer& installRenderer(Engine& engine, bool headless, int width, int height) 
     engine.setService<Renderer>(r);
     engine.addSystem(r.get());
     // Components enabled before the renderer existed still get drawn.
-    for (auto* m : engine.findAllOfType<MeshRenderer>()) if (m->isActiveAndEnabled()) r->add(m);
-    for (auto* c : engine.findAllOfType<Camera>()) if (c->isActiveAndEnabled()) r->add(c);
-    for (auto* l : engine.findAllOfType<Light>()) if (l->isActiveAndEnabled()) r->add(l);
-    for (auto* l : engine.findAllOfType<LineRenderer>()) if (l->isActiveAndEnabled()) r->add(l);
+    for (auto* m : engine.findAllOfType<MeshRenderer>())
+        if (m->isActiveAndEnabled()) r->add(m);
+    for (auto* c : engine.findAllOfType<Camera>())
+        if (c->isActiveAndEnabled()) r->add(c);
+    for (auto* l : engine.findAllOfType<Light>())
+        if (l->isActiveAndEnabled()) r->add(l);
+    for (auto* l : engine.findAllOfType<LineRenderer>())
+        if (l->isActiveAndEnabled()) r->add(l);
     return *r;
 }
 

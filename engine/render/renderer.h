@@ -41,10 +41,32 @@ struct SceneLighting {
     bool fog = false;
     FogMode fogMode = FogMode::Linear;
     Color fogColor{0.5f, 0.5f, 0.5f, 1};
-    float fogDensity = 0.01f;   // exponential modes
-    float fogStart = 0;         // linear mode, distance from the camera
+    float fogDensity = 0.01f;  // exponential modes
+    float fogStart = 0;        // linear mode, distance from the camera
     float fogEnd = 300;
+    // The sky drawn behind cameras that clear to colour: a gradient from the horizon up to the
+    // zenith, a sun disc where the sun is and a band of haze. The horizon is the fog colour
+    // while fog is on, so distant ground and the sky meet without an edge. Off: the camera's
+    // clear colour, flat.
+    bool sky = false;
+    Color skyZenith{0.23f, 0.44f, 0.74f, 1};
+    Color skyHorizon{0.72f, 0.80f, 0.88f, 1};
+    Color groundColor{0.36f, 0.33f, 0.28f, 1};  // lights surfaces facing down (ambient)
+    float sunSize = 1.2f;                       // angular radius of the disc, degrees
 };
+
+// What a quality level switches: the sun's shadow map (0: no shadows), multisampling and the
+// scale of the 3-D scene's resolution (the interface always draws at full resolution).
+enum class Quality : uint8_t { Low, Medium, High };
+struct QualitySettings {
+    int shadowMapSize = 2048;
+    int msaaSamples = 4;
+    float resolutionScale = 1;
+};
+QualitySettings qualitySettings(Quality q);
+// "low", "medium", "high"; false for anything else.
+bool parseQuality(const std::string& name, Quality& out);
+const char* qualityName(Quality q);
 
 // Counters of the last drawn frame, for tests and benchmarks.
 struct RenderStats {
@@ -54,6 +76,10 @@ struct RenderStats {
     int drawCalls = 0;
     int lines = 0;
     int quads2d = 0;
+    int shadowDrawCalls = 0;     // part of drawCalls
+    long long triangles = 0;     // scene and shadow pass
+    long long textureBytes = 0;  // every live texture and render target, estimated
+    int msaaSamples = 0;         // of the scene target actually in use
 };
 
 class Renderer : public System {
@@ -103,6 +129,10 @@ public:
     virtual bool isHeadless() const = 0;
     const RenderStats& stats() const { return stats_; }
 
+    // --- quality (shadows, multisampling, resolution scale); high by default ---
+    virtual void setQuality(Quality q) { quality_ = q; }
+    Quality quality() const { return quality_; }
+
     // --- System ---
     int priority() const override { return kPriority; }
     void lateFrame(Engine& engine) override;
@@ -143,6 +173,7 @@ protected:
     std::vector<Line> lines_;
     SceneLighting lighting_;
     RenderStats stats_;
+    Quality quality_ = Quality::High;
 
 private:
     std::vector<MeshRenderer*> meshes_;

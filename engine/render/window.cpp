@@ -4,7 +4,7 @@
 #include "engine/core/log.h"
 
 #include <SDL.h>
-#include "engine/render/gl_api.h"
+#include "engine/render/gl.h"
 
 namespace sl {
 

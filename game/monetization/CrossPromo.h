@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/net/net.h"
+#include "engine/net/promo_list.h"
 #include "engine/render/draw2d.h"
 #include "engine/routine/routine.h"
 
@@ -64,11 +65,7 @@ public:
     TextureId iconPicture() const;
 
 private:
-    struct Line {
-        std::string text, id;
-        int category = 0;
-    };
-    std::vector<Line> parseList(bool logSkips);
+    std::vector<PromoListLine> parseList(bool logSkips);
     void fetchList();
     void requestFailed(const HttpResponse& r);
     Routine Rotate();

@@ -1,4 +1,5 @@
 #include "game/player/HelpText.h"
+#include "game/player/CameraKick.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -14,7 +15,7 @@ void HelpText::start() {
     log::info(object().name());
     // The player object comes from the main camera's CameraKick; without one, keep what the
     // scene set.
-    if (auto* p = rig::field<ObjectRef>(rig::inScene(engine(), "CameraKick"), "playerObj")) playerObj = *p;
+    if (CameraKick* kick = engine().findOfType<CameraKick>()) playerObj = kick->playerObj;
     startTime = engine().time().time;
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -112,7 +113,10 @@ TEST_F(GlSceneTest, TheSunBrightensFacesTurnedToIt) {
     draw();
     Px ambientOnly = at(kW / 2, kH / 2);
     EXPECT_GT(lit.r, ambientOnly.r + 60);
-    EXPECT_NEAR(ambientOnly.r, 0.9 * 0.2 * 255, 6);  // ambient times albedo
+    // Ambient times albedo, lit in linear space and tone-mapped back to sRGB.
+    const double linearAlbedo = std::pow(0.9, 2.2), x = linearAlbedo * 0.2;
+    const double mapped = x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14);
+    EXPECT_NEAR(ambientOnly.r, std::pow(mapped, 1 / 2.2) * 255, 6);
 }
 
 TEST_F(GlSceneTest, APointLightInRangeLightsAndOneOutOfRangeDoesNot) {
@@ -171,16 +175,17 @@ TEST_P(GlHideTest, AHiddenRendererIsNotDrawn) {
     EXPECT_GT(at(kW / 2, kH / 2).g, 120);
     GetParam().hide(*green);
     draw();
-    draw();  // destruction lands at the end of a frame
+    draw();                                    // destruction lands at the end of a frame
     EXPECT_TRUE(reddish(at(kW / 2, kH / 2)));  // the red box behind shows again
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, GlHideTest,
-                         ::testing::Values(HideCase{"shownFalse", [](MeshRenderer& m) { m.shown = false; }},
-                                           HideCase{"componentDisabled", [](MeshRenderer& m) { m.setEnabled(false); }},
-                                           HideCase{"objectInactive", [](MeshRenderer& m) { m.object().setActive(false); }},
-                                           HideCase{"destroyed", [](MeshRenderer& m) { m.engine().destroy(&m.object()); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, GlHideTest,
+    ::testing::Values(HideCase{"shownFalse", [](MeshRenderer& m) { m.shown = false; }},
+                      HideCase{"componentDisabled", [](MeshRenderer& m) { m.setEnabled(false); }},
+                      HideCase{"objectInactive", [](MeshRenderer& m) { m.object().setActive(false); }},
+                      HideCase{"destroyed", [](MeshRenderer& m) { m.engine().destroy(&m.object()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlSceneTest, ATransparentQuadBlendsOverWhatIsBehindIt) {
     Object* glassObj = engine.createObject("Glass");

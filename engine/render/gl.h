@@ -1,6 +1,6 @@
-// Where the GL declarations come from: libepoxy's loader in native builds, the browser's
-// WebGL 2 (which is OpenGL ES 3.0) in the Emscripten build. Render code includes this, never a
-// loader header directly, so both builds share every line of it.
+// The one place that says where GL comes from: libepoxy's loader on desktop builds, the
+// browser's WebGL 2 (which is OpenGL ES 3.0) in the Emscripten build. Nothing in the renderer
+// calls desktop-only GL, so both builds share every other line of it.
 #pragma once
 
 #ifdef __EMSCRIPTEN__
