@@ -56,7 +56,9 @@ cd "$work"
 for d in "${DEVS[@]}"; do
   src=${SOURCE[$d]}
   ver=$(version_of "$d")
-  apt-get source --download-only -qq "$src=$ver" >/dev/null
+  # apt checks every downloaded file against the archive's signed index; --no-check only skips
+  # the uploader's own signature on the .dsc, whose keyring is not installed here.
+  apt-get source --download-only -qq "$src=$ver" >/dev/null 2> >(grep -v "unsandboxed as root" >&2)
   dpkg-source --no-check -x "${src}_${ver#*:}.dsc" "$src" >/dev/null
 done
 

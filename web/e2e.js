@@ -171,6 +171,14 @@ async function main() {
     "/probe/big": (q, r) => r.writeHead(200, { "Content-Type": "text/plain" }).end("x".repeat(300 * 1024)),
     "/probe/slow": (q, r) => { r.writeHead(200, { "Content-Type": "text/plain" }); r.write("a"); setTimeout(() => r.end("b"), 8000); },
     "/probe/silent": () => {},  // never answers
+    "/probe/trickle": (q, r) => {  // answers at once, then a byte every half second
+      // (nosniff: otherwise the browser holds the first 512 bytes back to guess the type)
+      r.writeHead(200, { "Content-Type": "application/octet-stream", "X-Content-Type-Options": "nosniff" });
+      r.write("a");
+      const t = setInterval(() => r.write("a"), 500);
+      setTimeout(() => { clearInterval(t); r.end(); }, 20000);
+      r.on("close", () => clearInterval(t));
+    },
   };
   const server = await startServer({ root: buildDir, host: "127.0.0.1", port: 0, routes });
   const base = `http://127.0.0.1:${server.address().port}`;
@@ -307,11 +315,13 @@ async function main() {
       await run("big", "${base}/probe/big", 256 * 1024, 5);
       await run("slow", "${base}/probe/slow", 1024, 2);
       await run("silent", "${base}/probe/silent", 1024, 2);
+      await run("trickle", "${base}/probe/trickle", 1024, 15);
       await run("scheme", "file:///etc/passwd", 1024, 2);
       return out;
     })()`);
     const expect = { ok: /^ok 200 30$/, missing: /^protocol error 404/, big: /^data processing error/,
-      slow: /^connection error/, silent: /^connection error/, scheme: /^connection error 0 refused address/ };
+      slow: /^connection error 0 timed out/, silent: /^connection error 0 (timed out|no answer within)/,
+      trickle: /^connection error \d+ answer slower than the low-speed limit/, scheme: /^connection error 0 refused address/ };
     for (const [k, re] of Object.entries(expect)) {
       say(`web layer ${k}: ${probes[k]}`);
       if (!re.test(probes[k] || "")) throw new Error(`web layer ${k}: expected ${re}, got '${probes[k]}'`);
