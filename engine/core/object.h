@@ -126,6 +126,8 @@ public:
     bool send(std::string_view op, const Value& arg) { return send(op, Args(&arg, 1)); }
 
 private:
+    template <class T>
+    T* firstInSubtree(bool includeInactive, bool isRoot) const;
     friend class Engine;
     friend class Scene;
     Object(Engine& engine, std::string name);
@@ -182,10 +184,22 @@ std::vector<T*> Object::getComponents() const {
     return out;
 }
 
+// The same order as getComponentsInChildren, without building the list: per-frame callers
+// must not allocate.
 template <class T>
 T* Object::getComponentInChildren(bool includeInactive) const {
-    auto all = getComponentsInChildren<T>(includeInactive);
-    return all.empty() ? nullptr : all.front();
+    return firstInSubtree<T>(includeInactive, true);
+}
+
+template <class T>
+T* Object::firstInSubtree(bool includeInactive, bool isRoot) const {
+    if (destroyed_ || (!includeInactive && !activeInHierarchy_ && !isRoot)) return nullptr;
+    for (auto& c : components_)
+        if (!c->destroyed_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    for (const Object* child : children_)
+        if (T* t = child->firstInSubtree<T>(includeInactive, false)) return t;
+    return nullptr;
 }
 
 // Depth first, self before children, in child order.

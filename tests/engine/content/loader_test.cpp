@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunawayCase{"FansOutPastTheObjectBudget", fanOut(),
                     "more than 100000 objects in one scene or spawn (templates: templates/root.json -> "
                     "templates/f1.json"},
-        RunawayCase{"NestsChildrenTooDeep", {{"root.json", nested(200)}}, "\"children\" nest deeper than 64 levels"}),
+        RunawayCase{"NestsChildrenTooDeep", {{"root.json", nested(100)}}, "\"children\" nest deeper than 64 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
