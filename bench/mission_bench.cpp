@@ -12,6 +12,7 @@
 #include "engine/render/renderer.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
+#include "game/mission/GameLogic.h"
 #include "game/player/Autopilot.h"
 #include "game/player/FPSPlayer.h"
 #include "game/register_game.h"
@@ -58,6 +59,10 @@ void BM_MissionFrame(benchmark::State& state) {
         for (CharacterDamage* d : engine.findAllOfType<CharacterDamage>(true)) d->hitPoints = 1e9f;
 #endif
         engine.runFrames(120, 1.0 / 60);
+        // The level's soldiers hunt the player: keep them from ending the run mid-measurement.
+        if (GameLogic* logic = GameLogic::instance.get())
+            if (Object* p = logic->player.get())
+                if (FPSPlayer* fps = p->getComponent<FPSPlayer>()) fps->invulnerable = true;
         long allocations = 0;
         for (auto _ : state) {
             test::AllocationCount count;
