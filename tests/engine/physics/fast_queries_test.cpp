@@ -189,6 +189,49 @@ TEST_F(RandomShapes, CapsuleAndSphereSweepsAgreeWithBullet) {
     EXPECT_LT(edgeNormals, compared / 50);
 }
 
+// The grown box of a sweep, rounded by the capsule's radius, against a plain march along the
+// ray; starts are drawn round the edges and corners, where a start inside the grown box but
+// outside its rounding once read as a miss.
+TEST(RoundedBox, RaysFromBesideEdgesAndCornersMeetTheMarchedSurface) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> u(-1, 1);
+    const Vec3 e(1.0f, 0.6f, 0.8f);
+    const float r = 0.4f;
+    auto roundedDistance = [&](Vec3 p) {
+        const Vec3 q = glm::abs(p) - e;
+        return length(glm::max(q, Vec3(0))) + std::min(std::max(q.x, std::max(q.y, q.z)), 0.0f) - r;
+    };
+    int hits = 0;
+    for (int i = 0; i < 400; ++i) {
+        // Just outside the rounding at a corner or an edge, or farther out.
+        Vec3 o = Vec3(u(rng), u(rng), u(rng)) * (e + Vec3(r + 0.3f));
+        if (roundedDistance(o) <= 0.01f) continue;
+        const Vec3 d = normalize(Vec3(u(rng), u(rng), u(rng)) - o * 0.5f);
+        float t = 0;
+        Vec3 n;
+        const exact::Result got = exact::rayRoundedBox(o, d, e, r, 5, t, n);
+        float marched = -1;
+        for (float s = 0; s <= 5; s += 5e-4f)
+            if (roundedDistance(o + d * s) <= 0) {
+                marched = s;
+                break;
+            }
+        if (marched < 0) {
+            // The march can step over a graze; a hit must then still be on the surface.
+            if (got == exact::Result::Hit)
+                EXPECT_NEAR(roundedDistance(o + d * t), 0.0f, 1e-3f) << "case " << i;
+            else
+                EXPECT_EQ(got, exact::Result::Miss) << "case " << i;
+            continue;
+        }
+        ++hits;
+        ASSERT_EQ(got, exact::Result::Hit) << "case " << i;
+        EXPECT_NEAR(t, marched, 1e-3f) << "case " << i;
+        EXPECT_NEAR(roundedDistance(o + d * t), 0.0f, 1e-3f) << "case " << i;
+    }
+    EXPECT_GT(hits, 100);
+}
+
 // Level pieces changed by game code, directly or through a parent, are where queries look next:
 // the world hears of every change instead of polling the whole level each step.
 TEST_F(PhysicsFixture, QueriesSeeLevelPiecesMovedRelayeredOrRescaledByGameCode) {
