@@ -11,14 +11,43 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// NaN passes a range check (every comparison with it is false) and would run for ever.
+const CLI::Validator finiteSeconds(
+    [](std::string& text) -> std::string {
+        double v = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < 0)
+            return "must be a number of seconds, 0 or more";
+        return {};
+    },
+    "SECONDS");
+
+// Digits only and within 64 bits: "-1" and 10^23 must not become some other seed.
+const CLI::Validator wholeSeed(
+    [](std::string& text) -> std::string {
+        uint64_t v = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (text.empty() || text[0] == '-' || ec != std::errc() || end != text.data() + text.size())
+            return "must be a whole number from 0 to 18446744073709551615";
+        return {};
+    },
+    "SEED");
+
+}  // namespace
+
 int main(int argc, char** argv) {
     sl::AppOptions o;
     CLI::App cli{"Strikeline - a first-person military shooter"};
     cli.add_flag("--headless", o.headless, "run without a window or sound device");
     cli.add_option("--scene", o.scene, "start at this scene instead of the splash");
-    cli.add_option("--seconds", o.seconds, "stop after this many seconds")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seconds", o.seconds, "stop after this many seconds")->check(finiteSeconds);
     cli.add_option("--frames", o.frames, "stop after this many frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--seed", o.seed, "seed of the random generator");
+    cli.add_option("--seed", o.seed, "seed of the random generator")->check(wholeSeed);
     cli.add_option("--data-dir", o.dataDir, "folder of the player profile and the log");
     cli.add_flag("--summary", o.summary, "print one line of JSON at exit");
     cli.add_option("--log-level", o.logLevel, "debug, info, warn, error or off");

@@ -187,6 +187,8 @@ bool checkContent(const std::string& dir, std::vector<std::string>& problems) {
             for (auto& n : (*j)["scenes"])
                 if (n.is_string()) buildList.push_back(n.get<std::string>());
     }
+    // The game starts at the first scene of the list: without one it cannot start at all.
+    if (buildList.empty() && problems.empty()) problems.push_back("scenes/build.json: the list of scenes is empty");
     for (const auto& name : buildList)
         if (!fs::exists(dir + "/scenes/" + name + ".json"))
             problems.push_back("scenes/build.json: scene '" + name + "' has no file scenes/" + name + ".json");

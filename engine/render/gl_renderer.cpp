@@ -383,6 +383,49 @@ struct Target {
     long long bytes() const { return static_cast<long long>(w) * h * 8 * std::max(samples, 1); }
 };
 
+// Boxes, planes, quads and spheres of every size share one unit mesh, scaled per instance, so
+// a level of boxes of many sizes is still one draw per material.
+bool unitScaled(const Mesh& m, Vec3& scale) {
+    switch (m.kind) {
+        case MeshKind::Box:
+            scale = m.size;
+            break;
+        case MeshKind::Sphere:
+            scale = Vec3(m.size.x);
+            break;
+        case MeshKind::Plane:
+            scale = {m.size.x, 1, m.size.z};
+            break;
+        case MeshKind::Quad:
+            scale = {m.size.x, m.size.y, 1};
+            break;
+        default:
+            return false;
+    }
+    return scale.x > 0 && scale.y > 0 && scale.z > 0;
+}
+
+Mesh unitOf(const Mesh& m) {
+    Mesh u = m;
+    switch (m.kind) {
+        case MeshKind::Box:
+            u.size = {1, 1, 1};
+            break;
+        case MeshKind::Sphere:
+            u.size = {1, 1, 1};
+            break;
+        case MeshKind::Plane:
+            u.size = {1, 0, 1};
+            break;
+        case MeshKind::Quad:
+            u.size = {1, 1, 0};
+            break;
+        default:
+            break;
+    }
+    return u;
+}
+
 Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
 Vec4 rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
 Vec3 linear(Color c) { return glm::pow(glm::max(rgb(c), Vec3(0)), Vec3(2.2f)); }
@@ -409,7 +452,7 @@ public:
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
     Window* window() override { return &window_; }
     bool isHeadless() const override { return false; }
-    void setQuality(Quality q) override;
+    void setQualitySettings(const QualitySettings& s) override;
 
 protected:
     void drawFrame(Engine& engine) override;
@@ -548,9 +591,8 @@ GlRenderer::~GlRenderer() {
     window_.close();
 }
 
-void GlRenderer::setQuality(Quality q) {
-    if (q == quality_) return;
-    Renderer::setQuality(q);
+void GlRenderer::setQualitySettings(const QualitySettings& s) {
+    Renderer::setQualitySettings(s);
     sceneDirty_ = true;
     msaaRefused_ = false;
 }
@@ -682,7 +724,7 @@ bool GlRenderer::makeTarget(Target& t, int w, int h, int samples, bool colorText
 void GlRenderer::ensureSceneTarget() {
     if (!sceneDirty_) return;
     sceneDirty_ = false;
-    const QualitySettings qs = qualitySettings(quality_);
+    const QualitySettings& qs = settings_;
     const float scale = clamp(qs.resolutionScale, 0.25f, 1.0f);
     sceneW_ = std::max(1, static_cast<int>(std::lround(targetW_ * scale)));
     sceneH_ = std::max(1, static_cast<int>(std::lround(targetH_ * scale)));
@@ -742,10 +784,12 @@ const GpuMesh* GlRenderer::meshFor(MeshRenderer& m) {
     if (m.gpuReady && m.gpuMesh && m.gpuMeshFor.sameShape(m.mesh) && m.gpuTextureFor == m.texture &&
         m.gpuMaterialFor == m.material)
         return meshById_[m.gpuMesh - 1];
-    const std::string key = m.mesh.key();
+    Vec3 unitScale;
+    const Mesh shape = unitScaled(m.mesh, unitScale) ? unitOf(m.mesh) : m.mesh;
+    const std::string key = shape.key();
     auto it = meshes_.find(key);
     if (it == meshes_.end()) {
-        MeshData data = buildMeshData(m.mesh);
+        MeshData data = buildMeshData(shape);
         GpuMesh g;
         g.count = static_cast<GLsizei>(data.indices.size());
         g.keepAlive = m.mesh.terrain;
@@ -797,8 +841,7 @@ void GlRenderer::drawFrame(Engine&) {
     const Vec2 screen = window_.sizeInPixels();
     ensureTarget(static_cast<int>(screen.x), static_cast<int>(screen.y));
     ensureSceneTarget();
-    const QualitySettings qs = qualitySettings(quality_);
-    ensureShadowMap(qs.shadowMapSize);
+    ensureShadowMap(settings_.shadowMapSize);
 
     activeCamerasSorted(cams_);
     stats_.cameras = static_cast<int>(cams_.size());
@@ -811,6 +854,8 @@ void GlRenderer::drawFrame(Engine&) {
     const Target& drawTo = scene_.fbo ? scene_ : resolve_;
     const GLuint sceneFbo = drawTo.fbo ? drawTo.fbo : fbo_;
     stats_.msaaSamples = scene_.fbo ? scene_.samples : 0;
+    stats_.sceneWidth = sceneW_;
+    stats_.sceneHeight = sceneH_;
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     glViewport(0, 0, sceneW_, sceneH_);
     glDisable(GL_SCISSOR_TEST);
@@ -892,6 +937,7 @@ void GlRenderer::drawShadows(const Camera& cam, const Light& sun) {
         DrawItem it;
         if (collect(*m, camRot, it)) opaque_.push_back(it);
     }
+    std::sort(opaque_.begin(), opaque_.end());
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
     glDisable(GL_SCISSOR_TEST);
@@ -954,6 +1000,7 @@ bool GlRenderer::collect(MeshRenderer& m, const Quat& camRot, DrawItem& out) {
     out.inst.model = m.billboard ? glm::translate(Mat4(1), m.object().position()) * glm::mat4_cast(camRot) *
                                        glm::scale(Mat4(1), m.object().lossyScale())
                                  : m.object().worldMatrix();
+    if (Vec3 unitScale; unitScaled(m.mesh, unitScale)) out.inst.model = out.inst.model * glm::scale(Mat4(1), unitScale);
     out.inst.color = mat ? Vec4(rgb(mat->tint), m.color.a) : rgba(m.color);
     out.inst.params = mat ? Vec4(1, 1, mat->scale, mat->specular) : Vec4(m.tiling.x, m.tiling.y, 0, 0.08f);
     if (mat && mat->scale <= 0) out.inst.params = Vec4(m.tiling.x, m.tiling.y, 0, mat->specular);

@@ -3,6 +3,7 @@
 #include "engine/content/json_util.h"
 #include "engine/core/object.h"
 #include "engine/render/camera.h"
+#include "engine/render/camera_tour.h"
 #include "engine/render/frustum.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
@@ -225,6 +226,7 @@ void registerRenderComponents() {
     reg.add<Light>();
     reg.add<LineRenderer>();
     reg.add<RenderSettings>();
+    reg.add<CameraTour>();
 }
 
 }  // namespace sl

@@ -368,7 +368,18 @@ void AI::beginShot() {
     SetSpeed(0);
 }
 
-void AI::fireShot() { object().broadcast("Fire"); }
+namespace {
+// "Fire" to an object and its active descendants, walking the tree in place: the engine's
+// broadcast copies each child list on the way, which a shot every second per soldier would pay.
+void sendFire(Object& o) {
+    if (!o.activeInHierarchy()) return;
+    o.send("Fire");
+    for (size_t i = 0; i < o.childCount(); ++i)
+        if (Object* c = o.child(i)) sendFire(*c);
+}
+}  // namespace
+
+void AI::fireShot() { sendFire(object()); }
 
 double AI::restAfterShot() {
     const double rest =

@@ -245,5 +245,13 @@ TEST_F(ContentTest, CheckContentListsEveryProblemWithItsFile) {
     EXPECT_TRUE(has("scene 'Second' has no file"));
 }
 
+TEST_F(ContentTest, CheckContentRefusesAnEmptyBuildList) {
+    write("scenes/build.json", R"({"scenes": []})");
+    std::vector<std::string> problems;
+    EXPECT_FALSE(checkContent(dir.string(), problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "scenes/build.json: the list of scenes is empty");
+}
+
 }  // namespace
 }  // namespace sl
