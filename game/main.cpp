@@ -99,8 +99,6 @@ int main(int argc, char** argv) {
         sl::addScreenReport(engine, f);
         f.push_back({"shots", std::to_string(sl::WeaponBehavior::runTally.shots)});
         f.push_back({"hits", std::to_string(sl::WeaponBehavior::runTally.hits)});
-        if (const sl::Autopilot* bot = sl::Autopilot::of(engine))
-            f.push_back({"autopilot_longest_stall", std::to_string(bot->longestStall())});
         // Where the player stands: two runs with the same seed and input must agree to the bit.
         if (sl::GameLogic::instance && sl::GameLogic::instance->player) {
             sl::Vec3 p = sl::GameLogic::instance->player->position();

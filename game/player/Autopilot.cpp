@@ -58,12 +58,19 @@ bool Autopilot::blocked(Engine& engine, Object& player, Vec3 dir) const {
     const float h = walker->capsule ? walker->capsule->height : 2.0f;
     const float r = walker->capsule ? walker->capsule->radius : 0.5f;
     const Vec3 at = player.position();
-    // The body's capsule, lifted off the floor so the ground it stands on is not in the way.
-    const Vec3 low = at - axis::up * (h * 0.5f - r - 0.15f), high = at + axis::up * (h * 0.5f - r);
+    const Vec3 side = cross(axis::up, dir) * (r * 0.9f);
     const LayerMask mask = walker->clipMask ? LayerMask(walker->clipMask) : kAllLayers;
-    auto hit = physics->capsuleCast(low, high, r * 0.95f, dir, lookAhead, mask, QueryTriggers::Ignore);
-    // Other bodies (the enemies, loose props) move or get shot; walls and course pieces do not.
-    return hit && !hit->body;
+    // Rays along the body's edges and middle, at the knees and at the head: cheap, and they
+    // allocate nothing, unlike a swept shape.
+    for (const float y : {-h * 0.5f + 0.3f, h * 0.5f - 0.15f}) {
+        for (const float s : {-1.0f, 0.0f, 1.0f}) {
+            const Vec3 from = at + axis::up * y + side * s;
+            auto hit = physics->raycast(from, dir, lookAhead + r, mask, QueryTriggers::Ignore);
+            // Other bodies (the enemies, loose props) move or get shot; walls and course pieces do not.
+            if (hit && !hit->body) return true;
+        }
+    }
+    return false;
 }
 
 Vec3 Autopilot::steer(Engine& engine, Object& player, Vec3 want) {

@@ -90,7 +90,9 @@ void FPSPlayerController::update() {
 }
 
 bool FPSPlayerController::scopeOffered() const {
-    const WeaponBehavior* w = currentWeapon();
+    // The player's current weapon, kept by the weapon switch: no search in the per-frame path.
+    const FPSPlayer* fps = FpsPlayerScript.get();
+    const WeaponBehavior* w = fps ? fps->WeaponBehaviorComponent.get() : nullptr;
     return w && w->canZoom;
 }
 
