@@ -8,6 +8,7 @@
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 
@@ -227,6 +228,7 @@ void registerRenderComponents() {
     reg.add<LineRenderer>();
     reg.add<RenderSettings>();
     reg.add<CameraTour>();
+    reg.add<ModelRenderer>();
 }
 
 }  // namespace sl

@@ -30,6 +30,7 @@ class MeshRenderer;
 class Camera;
 class Light;
 class LineRenderer;
+class ModelRenderer;
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
 
@@ -154,6 +155,9 @@ public:
     void remove(Light* l);
     void add(LineRenderer* l);
     void remove(LineRenderer* l);
+    void add(ModelRenderer* m);
+    void remove(ModelRenderer* m);
+    const std::vector<ModelRenderer*>& models() const { return models_; }
     const std::vector<MeshRenderer*>& meshes() const { return meshes_; }
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<Light*>& lights() const { return lights_; }
@@ -188,6 +192,7 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<LineRenderer*> lineRenderers_;
+    std::vector<ModelRenderer*> models_;
     std::unordered_map<std::string, TextureId> shared_;  // source key -> texture (0: failed)
 };
 

@@ -7,7 +7,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model_renderer.h"
 #include "engine/render/renderer.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +185,44 @@ TEST_F(GlLookTest, QualityLevelsSwitchShadowsMultisamplingAndResolution) {
         EXPECT_EQ(w, kW);  // the frame and the interface stay at full size
     }
     EXPECT_GT(qualitySettings(Quality::High).shadowMapSize, qualitySettings(Quality::Medium).shadowMapSize);
+}
+
+// The packaged soldier is art extracted at build time (tools/art_manifest.json).
+TEST_F(GlLookTest, APackagedSoldierDrawsAndItsClipMovesItFrameToFrame) {
+    if (artFile("models/soldier.md2").empty())
+        GTEST_SKIP() << "the packaged models were not extracted into " << artDir();
+    addSun({50, 30, 0});
+    Object* o = engine.createObject("Soldier");
+    o->setPosition({0, -0.5f, 3});
+    o->setEuler({0, 180, 0});
+    o->setLocalScale(Vec3(0.041f));
+    auto* model = o->addComponent<ModelRenderer>();
+    model->model = "models/soldier.md2";
+    model->skin = "models/soldier.png";
+    model->clip = "walk0";
+    auto covered = [&] {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) n += at(x, y).sum() > 0;
+        return n;
+    };
+    draw();
+    const std::vector<uint8_t> first = pixels;
+    EXPECT_GT(covered(), 1500);
+    int a, b;
+    float blend;
+    model->pose(a, b, blend);
+    EXPECT_GE(a, 174);
+    EXPECT_LE(b, 204);
+    for (int i = 0; i < 10; ++i) draw();
+    model->pose(a, b, blend);
+    EXPECT_GT(blend, 0.0f) << "between two frames";
+    EXPECT_NE(pixels, first) << "the walk moved the body";
+    Mat4 head;
+    ASSERT_TRUE(model->tagWorld("tag_head", head));
+    // The file's origin is at the hips, the head 11 units above them.
+    EXPECT_NEAR(head[3].y - o->position().y, 11 * 0.041f, 0.1f) << "the head is above the hips";
+    if (const char* dir = std::getenv("SL_UI_SHOT_DIR")) gl->saveScreenshot(std::string(dir) + "/soldier.png");
 }
 
 }  // namespace
