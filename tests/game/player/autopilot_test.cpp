@@ -74,7 +74,7 @@ TEST_F(AutopilotTest, DeclinesTheExtraTimeOfferSoTheRunEnds) {
     EXPECT_EQ(engine.activeScene().name(), "LevelFailed");
 }
 
-TEST(AutopilotTest, GetsPastLevelOnesCourseWithoutStalling) {
+TEST(AutopilotCourse, GetsPastLevelOnesCourseWithoutStalling) {
     Store store;
     {
         Engine engine;
