@@ -20,33 +20,18 @@ void ObjectPool::describe(Describe<ObjectPool>& d) { d.SL_FIELD(prototype).SL_FI
 
 void ObjectPool::awake() {
     if (capacity < 1) capacity = 1;
-    entries_.reserve(size_t(capacity));
-    for (int i = 0; i < capacity && prototype; ++i) {
-        Object* o = make();
-        if (!o) break;
-        entries_.push_back({o, 0, 0});
-    }
-}
-
-Object* ObjectPool::make() {
-    Object* o = spawn(prototype, object().position(), object().rotation(), &object());
-    if (o) o->setActive(false);
-    return o;
-}
-
-void ObjectPool::park(Entry& e) {
-    e.until = 0;
-    e.takenAt = 0;
-    Object* o = e.copy.get();
-    if (!o) return;
-    o->setActive(false);
-    if (o->parent() != &object()) o->setParent(&object(), false);
+    pool_ = Pool(prototype, size_t(capacity), &object());
+    pool_.prewarm(size_t(capacity));
+    timers_.resize(size_t(capacity));
 }
 
 void ObjectPool::update() {
     const double now = engine().time().time;
-    for (Entry& e : entries_)
-        if (e.takenAt != 0 && e.until > 0 && now >= e.until) park(e);
+    for (Timer& t : timers_) {
+        if (t.until <= 0 || now < t.until) continue;
+        t.until = 0;
+        pool_.release(t.copy.get());
+    }
 }
 
 void ObjectPool::onDestroy() {
@@ -55,39 +40,28 @@ void ObjectPool::onDestroy() {
 }
 
 Object* ObjectPool::take(Vec3 position, Quat rotation, float lifetime) {
-    Entry* pick = nullptr;
-    for (Entry& e : entries_) {
-        if (e.takenAt == 0 || !e.copy) {
-            pick = &e;
+    Object* o = pool_.spawn(position, rotation);
+    if (!o) return nullptr;
+    // The copy's timer (a recycled copy keeps its slot), else a free one.
+    Timer* slot = nullptr;
+    for (Timer& t : timers_) {
+        if (t.copy == o) {
+            slot = &t;
             break;
         }
-        if (!pick || e.takenAt < pick->takenAt) pick = &e;
+        if (!slot && (t.until <= 0 || !t.copy)) slot = &t;
     }
-    if (!pick) return nullptr;
-    if (!pick->copy) {
-        pick->copy = make();
-        ++remade_;
-        if (!pick->copy) return nullptr;
+    if (slot) {
+        slot->copy = o;
+        slot->until = lifetime > 0 ? engine().time().time + lifetime : 0;
     }
-    Object* o = pick->copy.get();
-    if (pick->takenAt != 0) o->setActive(false);  // taken back: its components start afresh
-    if (o->parent() != &object()) o->setParent(&object(), false);
-    o->setPositionAndRotation(position, rotation);
-    pick->takenAt = ++takes_;
-    pick->until = lifetime > 0 ? engine().time().time + lifetime : 0;
-    o->setActive(true);
     return o;
 }
 
 void ObjectPool::release(Object* copy) {
-    for (Entry& e : entries_)
-        if (e.copy == copy) park(e);
-}
-
-int ObjectPool::inUse() const {
-    int n = 0;
-    for (const Entry& e : entries_) n += e.takenAt != 0 ? 1 : 0;
-    return n;
+    for (Timer& t : timers_)
+        if (t.copy == copy) t.until = 0;
+    pool_.release(copy);
 }
 
 ObjectPool* ObjectPool::forTemplate(Engine& engine, const TemplateRef& t, int capacity) {

@@ -1,9 +1,11 @@
-// Fixed-size pools of template copies for what a fight spawns often (bullet marks, shells,
-// tracers, impact bursts). Copies are made once, up front; taking one shows it for a lifetime
-// and then parks it again; when every copy is out the oldest is taken back. A long fight
-// therefore neither allocates per use nor grows.
+// Timed, shared pools for what a fight spawns often (bullet marks, shells, tracers, impact
+// bursts): the scene's one pool per template, filled up front, whose copies park themselves
+// again after the lifetime they were taken for. The copies themselves are kept and recycled by
+// the engine's Pool (oldest first when all are out), so a long fight neither allocates per use
+// nor grows.
 #pragma once
 
+#include "engine/content/pool.h"
 #include "engine/content/template_ref.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -33,28 +35,23 @@ public:
     // Parks a copy at once (ignored for objects the pool does not hold).
     void release(Object* copy);
 
-    int size() const { return int(entries_.size()); }
-    int inUse() const;
-    // Copies made since the pool was filled: a copy destroyed with the object it was attached
-    // to is made again.
-    int remade() const { return remade_; }
+    int size() const { return int(pool_.capacity()); }
+    int inUse() const { return int(pool_.inUse()); }
+    // Copies alive, in use or parked (a copy destroyed with what it was attached to is made
+    // again on the next take).
+    int made() const { return int(pool_.made()); }
 
     // The active scene's pool for `t`, made on first use with `capacity` copies. Callers keep
     // the result (a Ref) rather than asking every time.
     static ObjectPool* forTemplate(Engine& engine, const TemplateRef& t, int capacity);
 
 private:
-    struct Entry {
+    struct Timer {
         ObjectRef copy;
-        double until = 0;      // game time to park at; 0 = parked or held until released
-        uint64_t takenAt = 0;  // order of taking; 0 = parked
+        double until = 0;  // game time to park at; 0 = none
     };
-    Object* make();
-    void park(Entry& e);
-
-    std::vector<Entry> entries_;
-    uint64_t takes_ = 0;
-    int remade_ = 0;
+    Pool pool_;
+    std::vector<Timer> timers_;  // one per copy taken, capacity-sized
 };
 
 }  // namespace sl

@@ -100,9 +100,21 @@ InputControl* FPSPlayerController::playerInput() const {
     return player ? player->getComponent<InputControl>() : nullptr;
 }
 
-WeaponBehavior* FPSPlayerController::currentWeapon() const {
-    return fpsWeaponContainer ? fpsWeaponContainer->getComponentInChildren<WeaponBehavior>(false) : nullptr;
+namespace {
+
+// The first weapon in `o` or its active descendants, depth first; asked every frame, so it walks
+// the tree in place rather than gathering a list.
+WeaponBehavior* firstWeapon(const Object* o, bool root) {
+    if (!o || o->destroyed() || (!root && !o->activeInHierarchy())) return nullptr;
+    if (WeaponBehavior* w = o->getComponent<WeaponBehavior>()) return w;
+    for (const Object* c : o->children())
+        if (WeaponBehavior* w = firstWeapon(c, false)) return w;
+    return nullptr;
 }
+
+}  // namespace
+
+WeaponBehavior* FPSPlayerController::currentWeapon() const { return firstWeapon(fpsWeaponContainer.get(), true); }
 
 Ironsights* FPSPlayerController::playerIronsights() const {
     Object* p = GameLogic::instance ? GameLogic::instance->player.get() : nullptr;

@@ -75,7 +75,7 @@ TEST_F(Fx, ACopyDestroyedWithWhatItWasAttachedToIsMadeAgain) {
     Object* again = pool->take(Vec3(0), identityQuat(), 10.0f);
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->destroyed());
-    EXPECT_EQ(pool->remade(), 1);
+    EXPECT_EQ(pool->made(), 1);
     EXPECT_EQ(pool->size(), 1);
 }
 

@@ -346,7 +346,7 @@ TEST_F(Weapons, PoolsHoldTheirSizeOverTenThousandShots) {
     ObjectPool* marks = ObjectPool::forTemplate(engine, fx->stoneMarks[0], fx->markPoolSize);
     EXPECT_EQ(marks->size(), fx->markPoolSize);
     EXPECT_EQ(marks->inUse(), fx->markPoolSize) << "the oldest marks are taken back";
-    EXPECT_EQ(marks->remade(), 0);
+    EXPECT_EQ(marks->made(), fx->markPoolSize) << "no copy was lost or added";
     ObjectPool* shells = ObjectPool::forTemplate(engine, w->shellPrefabRB, 24);
     EXPECT_EQ(shells->size(), 24);
 }
