@@ -3,6 +3,7 @@
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/button.h"
 #include "engine/ui/font.h"
 
 #include <algorithm>
@@ -51,7 +52,8 @@ void Image::describe(Describe<Image>& d) {
         .SL_FIELD(icon)
         .SL_FIELD(iconColor)
         .SL_FIELD(iconSize)
-        .SL_FIELD(iconOffset);
+        .SL_FIELD(iconOffset)
+        .SL_FIELD(pressedScale);
 }
 
 namespace {
@@ -149,6 +151,12 @@ void Image::draw(UiDrawContext& ctx) {
             const Vec2 wh = ts * s;
             r = {r.x + (r.w - wh.x) * 0.5f, r.y + (r.h - wh.y) * 0.5f, wh.x, wh.y};
         }
+    }
+    // A few components per object: looked up every frame so a removed button is never held.
+    const Button* button = pressedScale != 1 ? object().getComponent<Button>() : nullptr;
+    if (button && button->pressed()) {
+        const float dw = r.w * (1 - pressedScale), dh = r.h * (1 - pressedScale);
+        r = {r.x + dw * 0.5f, r.y + dh * 0.5f, r.w - dw, r.h - dh};
     }
     const Color c = tinted(color, ctx.tint);
     if (shape == ImageShape::Rect) {

@@ -39,6 +39,8 @@ public:
     Color iconColor = Color::white();
     float iconSize = 0.5f;  // fraction of the rect's shorter side
     Vec2 iconOffset{0, 0};  // fraction of the rect, from the centre (y down)
+    // While the button on this object is held the image shrinks by this much, about its centre.
+    float pressedScale = 0.94f;
 
     static void describe(Describe<Image>& d);
 
