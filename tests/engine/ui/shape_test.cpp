@@ -1,6 +1,8 @@
 // [ui] Round controls: a circle draws as one disc in the middle of its rect, a rounded rect as
 // nine parts that cover it exactly, and a held button's image shrinks about its centre.
+#include "engine/render/material.h"
 #include "engine/ui/button.h"
+#include "engine/ui/font.h"
 #include "engine/ui/image.h"
 #include "ui_fixture.h"
 
@@ -50,6 +52,25 @@ TEST_F(UiShapes, AHeldButtonsImageShrinksAboutItsCentre) {
     EXPECT_FLOAT_EQ(down.w, up.w * 0.9f);
     EXPECT_FLOAT_EQ(down.x + down.w / 2, up.x + up.w / 2);
     EXPECT_FLOAT_EQ(down.y + down.h / 2, up.y + up.h / 2);
+}
+
+TEST_F(UiShapes, ACaptionStandsInForItsIconOnlyWhileTheIconFontIsMissing) {
+    build(R"({"name": "HUD", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Caption", "components": [{"type": "UiRect", "size": [400, 100]},
+                                           {"type": "Text", "text": "FIRE", "onlyWithoutIcons": true}]}]})");
+    const size_t drawnNow = drawn().size();
+    if (ui->fonts().has(FontFace::Icon))
+        EXPECT_EQ(drawnNow, 0u) << "the icon says it";
+    else
+        EXPECT_GT(drawnNow, 0u) << "no icon font: the caption is all the button shows";
+
+    // A build without the packaged art: no icon face, the text face still there.
+    const std::string saved = artDir();
+    setArtDir("/nonexistent-art");
+    FontLibrary bare(std::string(SL_ASSETS_DIR) + "/fonts");
+    setArtDir(saved);
+    EXPECT_FALSE(bare.has(FontFace::Icon));
+    EXPECT_NE(bare.regular(FontFace::Icon), nullptr) << "falls back to the text face";
 }
 
 }  // namespace
