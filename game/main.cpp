@@ -2,6 +2,7 @@
 #include "engine/app/app.h"
 #include "engine/core/engine.h"
 #include "engine/store/store.h"
+#include "game/frontend/ScreenReport.h"
 #include "game/frontend/register_startup.h"
 #include "game/mission/GameLogic.h"
 #include "game/weapons/WeaponBehavior.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
         f.push_back({"enemies", std::to_string(t.enemies)});
         f.push_back({"coins", std::to_string(sl::store().getInt("coins"))});
         f.push_back({"outcome", std::string("\"") + outcome + "\""});
+        sl::addScreenReport(engine, f);
         f.push_back({"shots", std::to_string(sl::WeaponBehavior::runTally.shots)});
         f.push_back({"hits", std::to_string(sl::WeaponBehavior::runTally.hits)});
         if (const sl::Autopilot* bot = sl::Autopilot::of(engine))

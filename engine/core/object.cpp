@@ -4,8 +4,6 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <algorithm>
-
 namespace sl {
 
 ObjectRef::ObjectRef(Object* o) : handle_(o ? o->handle() : Handle{}) {}

@@ -81,7 +81,10 @@ void FocusNavigator::move(Vec2 dir) {
             best = b;
         }
     }
-    if (best) focus_ = best->handle();
+    if (best) {
+        focus_ = best->handle();
+        moved_ = true;
+    }
 }
 
 void FocusNavigator::step(UiSystem& ui, Input* in, const std::vector<Object*>& laidOut) {
@@ -93,7 +96,11 @@ void FocusNavigator::step(UiSystem& ui, Input* in, const std::vector<Object*>& l
         held->keyUp();
     }
     if (!active_) return;
-    if (std::find(candidates_.begin(), candidates_.end(), focus_) == candidates_.end()) {
+    // Until the player moves it, the focus follows the screen's default, which may only appear
+    // once the screen's buttons have popped in.
+    const bool lost = std::find(candidates_.begin(), candidates_.end(), focus_) == candidates_.end();
+    if (lost) moved_ = false;
+    if (lost || !moved_) {
         Button* b = pickDefault();
         focus_ = b ? b->handle() : Handle{};
     }

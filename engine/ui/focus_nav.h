@@ -8,7 +8,8 @@
 // the game's and nothing is focused.
 //
 // The focus starts on the button that names the submit key in its `keys` (the screen's default
-// action), otherwise on the one nearest the middle of the screen; it moves to the nearest
+// action), otherwise on the one nearest the middle of the screen, and follows that default
+// until the player moves it; it moves to the nearest
 // button in the pressed direction, favouring ones in line. While navigation is on it takes
 // the submit key, so a button bound to it is not pressed a second time by its key.
 #pragma once
@@ -53,6 +54,7 @@ private:
     std::vector<Handle> candidates_;
     Handle focus_, pressed_;
     bool active_ = false;
+    bool moved_ = false;  // the player moved the focus on this screen
     Vec2 screen_{0, 0};
 };
 

@@ -7,6 +7,7 @@
 #include "engine/physics/character_mover.h"
 #include "engine/physics/physics_world.h"
 #include "game/enemies/AutoWayPoint.h"
+#include "game/enemies/CharacterDamage.h"
 #include "game/enemies/GunNoise.h"
 #include "game/player/CameraKick.h"
 #include "game/player/FPSRigidBodyWalker.h"
@@ -75,6 +76,8 @@ float AI::now() const { return static_cast<float>(engine().time().time); }
 void AI::onEnable() {
     myTransform = &object();
     timeout = 3.0f;
+    // A soldier shown again after it died (an ambush used twice) stays down.
+    if (const CharacterDamage* hp = object().getComponent<CharacterDamage>(); hp && hp->dead()) return;
     if (engine().random().value01() > randomSpawnChance) {
         engine().destroy(&object());
         return;

@@ -18,6 +18,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <set>
 
 namespace sl {
 
@@ -153,11 +154,36 @@ std::vector<PromoListLine> CrossPromo::parseList(bool logSkips) {
     return lines;
 }
 
+// Every promoted game leaves a key in the profile; a server that rotates its games would grow
+// the profile without end. The keys of games the list no longer names are removed, so there are
+// never more than the list holds. "CrossPromoIds" remembers which keys are the rotation's.
+void CrossPromo::forgetGamesNoLongerListed(const std::vector<PromoListLine>& lines) {
+    std::set<std::string> listed;
+    for (const auto& l : lines) listed.insert(l.id);
+    const std::string before = store().getString("CrossPromoIds");
+    std::string kept;
+    size_t pos = 0;
+    while (pos < before.size()) {
+        size_t nl = before.find('\n', pos);
+        if (nl == std::string::npos) nl = before.size();
+        std::string id = before.substr(pos, nl - pos);
+        pos = nl + 1;
+        if (id.empty()) continue;
+        if (listed.erase(id))
+            kept += id + "\n";
+        else
+            store().remove(id);
+    }
+    for (const auto& id : listed) kept += id + "\n";
+    if (kept != before) store().setString("CrossPromoIds", kept);
+}
+
 void CrossPromo::ProcessTextData() {
     const std::string& self = ads::adSettings().packageId;
     // Bounded: a pass either finds an unshown game or resets the cycle and shows the first.
     for (int guard = 0; guard < 2 * settings().maxGames + 4; ++guard) {
         std::vector<PromoListLine> lines = parseList(!listLogged_);
+        if (!listLogged_) forgetGamesNoLongerListed(lines);
         listLogged_ = true;
 
         for (const PromoListLine& l : lines)
@@ -249,6 +275,8 @@ void CrossPromo::DownloadAllImages() {
     o.http.timeout = s.timeout;
     o.http.maxBytes = s.maxPictureBytes;
     o.maxSide = s.maxPictureSide;
+    o.fitSide = kIconSide;
+    arrived_.clear();
     downloadedSprites.assign(allAppPackages.size(), ObjectRef{});
     for (size_t n = 0; n < allAppPackages.size(); ++n) {
         // Kept under this object when the scene names no parent, so they live as long as it does.
@@ -267,11 +295,19 @@ void CrossPromo::DownloadAllImages() {
                                n < allAppPackages.size() ? allAppPackages[n] : "?", r.error);
                     return;
                 }
-                installPicture(n, r.picture);
+                arrived_.emplace_back(n, r.picture);
             },
             this, o));
     }
     if (requests_.size() > 256) requests_.erase(requests_.begin(), requests_.end() - 256);
+}
+
+void CrossPromo::update() {
+    for (int n = 0; n < kUploadsPerFrame && !arrived_.empty(); ++n) {
+        auto [index, picture] = std::move(arrived_.front());
+        arrived_.pop_front();
+        installPicture(index, picture);
+    }
 }
 
 void CrossPromo::installPicture(size_t index, const Picture& picture) {

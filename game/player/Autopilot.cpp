@@ -4,8 +4,10 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "game/mission/GameLogic.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/FPSPlayerController.h"
 #include "game/player/FPSRigidBodyWalker.h"
+#include "game/weapons/WeaponBehavior.h"
 
 #include <cmath>
 #include <limits>
@@ -83,6 +85,18 @@ Vec3 Autopilot::steer(Engine& engine, Object& player, Vec3 want) {
     return want;
 }
 
+bool Autopilot::clearShot(Engine& engine, const Object& view, const Object& target) const {
+    PhysicsWorld* physics = PhysicsWorld::of(engine);
+    if (!physics) return false;
+    const Vec3 from = view.position(), to = target.position();
+    auto hit = physics->linecast(from, to, kAllLayers, QueryTriggers::Ignore);
+    if (!hit) return true;
+    for (const Object* o = hit->object; o; o = o->parent())
+        if (o == &target) return true;
+    // The player's own body may be in the way of a ray cast from inside it.
+    return hit->body && hit->object && hit->object->layer() == 11;
+}
+
 void Autopilot::trackProgress(Engine& engine, FPSPlayerController& pad, Vec3 at, bool driving) {
     const float now = static_cast<float>(engine.time().time);
     if (!driving || checkTime_ < 0) {
@@ -127,6 +141,12 @@ void Autopilot::beginFrame(Engine& engine) {
         accepted_ = true;
         return;
     }
+    // The extra-time offer waits for an answer for ever; a bot must reach an outcome, so it
+    // declines and the mission ends as lost.
+    if (logic->ExtrapopUp && logic->ExtrapopUp->activeInHierarchy()) {
+        logic->No();
+        return;
+    }
     Object* view = engine.findWithTag("MainCamera");
     const int level = logic->selectedLevel();
     Object* current =
@@ -156,8 +176,20 @@ void Autopilot::beginFrame(Engine& engine) {
         pad->xValue = 0;
         pad->yValue = close ? 0.0f : (facing ? 1.0f : 0.2f);
     }
-    pad->fireHold = close && std::abs(headingError(fwd, want)) < 25.0f;
+    // Fire whenever the enemy is in the sights and nothing solid is in between, near or far:
+    // soldiers shoot back from range.
+    const float aim = std::abs(headingError(fwd, want));
+    pad->fireHold =
+        (close && aim < 25.0f) || (aim < 6.0f && length(to) < fireRange && clearShot(engine, *view, *target));
     trackProgress(engine, *pad, player->position(), !close);
+
+    // An empty magazine is reloaded as a player would, not fired dry for the rest of the run.
+    auto* fps = player->getComponent<FPSPlayer>();
+    const WeaponBehavior* gun = fps ? fps->WeaponBehaviorComponent.get() : nullptr;
+    if (gun && gun->bulletsLeft <= 0 && gun->ammo > 0 && now > reloadAt_) {
+        pad->ReloadButtonPressed();
+        reloadAt_ = now + 3.0f;  // the reload takes its time; ask again only if it did not take
+    }
 }
 
 }  // namespace sl

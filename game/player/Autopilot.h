@@ -33,6 +33,7 @@ public:
     float lookAhead = 1.6f;     // how far the capsule is swept along a heading
     float stallTime = 1.0f;     // seconds without headway before it jumps and sidesteps
     float detourTime = 0.8f;    // how long the sidestep lasts
+    float fireRange = 35.0f;    // fires at an enemy in its sights within this distance
 
     // The longest time, in seconds of game time, the bot pushed on without getting anywhere
     // (closer than 0.25 units a second); the headless demo reports it.
@@ -42,11 +43,13 @@ private:
     // The free heading (unit, flat) nearest `want`, or `want` when every one is blocked.
     Vec3 steer(Engine& engine, Object& player, Vec3 want);
     bool blocked(Engine& engine, Object& player, Vec3 dir) const;
+    // Nothing solid between the view and the target.
+    bool clearShot(Engine& engine, const Object& view, const Object& target) const;
     void trackProgress(Engine& engine, FPSPlayerController& pad, Vec3 at, bool driving);
 
     bool accepted_ = false;
     int side_ = 0;  // +1 / -1: the side it is going round on; 0: straight
-    float checkTime_ = -1, stallStart_ = -1, detourUntil_ = -1, longestStall_ = 0;
+    float checkTime_ = -1, stallStart_ = -1, detourUntil_ = -1, longestStall_ = 0, reloadAt_ = 0;
     Vec3 checkAt_{0}, detourDir_{0};
 };
 

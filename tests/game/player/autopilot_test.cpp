@@ -35,29 +35,43 @@ float nearestEnemyDistance(Engine& e, Object* player) {
     return best;
 }
 
-TEST(AutopilotTest, AcceptsTheObjectiveAndClosesInOnAnEnemy) {
-    Store store;
-    {
-        Engine engine;
+// The shipped mission, level 1, with physics and the bot, a moment after it starts.
+class AutopilotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
         ASSERT_TRUE(test::prepareShippedGame(engine, store, 1));
         installPhysics(engine);
         Autopilot::install(engine);
         ASSERT_TRUE(engine.switchSceneNow("MainGame")) << engine.lastSceneError();
         engine.runFrames(30, 1.0 / 60);
         ASSERT_TRUE(GameLogic::instance);
-        Object* player = GameLogic::instance->player.get();
-        ASSERT_NE(player, nullptr);
-        // The enemies shoot back and the bot's rifle cannot yet: keep it alive for the walk.
-        player->getComponent<FPSPlayer>()->invulnerable = true;
-        const float before = nearestEnemyDistance(engine, player);
-        engine.runFrames(60 * 12, 1.0 / 60);
-        ASSERT_TRUE(GameLogic::instance) << "the mission ended early";
-        EXPECT_FALSE(GameLogic::instance->TypeWriterPanel->activeInHierarchy());  // the objective was accepted
-        const float after = nearestEnemyDistance(engine, player);
-        EXPECT_LT(after, before - 2.0f) << "from " << before << " to " << after;
-        EXPECT_LT(after, 6.0f);
     }
-    setStore(nullptr);
+    void TearDown() override { setStore(nullptr); }
+    Store store;
+    Engine engine;
+};
+
+TEST_F(AutopilotTest, AcceptsTheObjectiveAndClosesInOnAnEnemy) {
+    Object* player = GameLogic::instance->player.get();
+    ASSERT_NE(player, nullptr);
+    // The enemies shoot back and the bot's rifle cannot yet: keep it alive for the walk.
+    player->getComponent<FPSPlayer>()->invulnerable = true;
+    const float before = nearestEnemyDistance(engine, player);
+    engine.runFrames(60 * 12, 1.0 / 60);
+    ASSERT_TRUE(GameLogic::instance) << "the mission ended early";
+    EXPECT_FALSE(GameLogic::instance->TypeWriterPanel->activeInHierarchy());  // the objective was accepted
+    const float after = nearestEnemyDistance(engine, player);
+    EXPECT_LT(after, before - 2.0f) << "from " << before << " to " << after;
+    EXPECT_LT(after, 6.0f);
+}
+
+// Nobody answers the extra-time offer in a test or a demo: the bot declines, so the run reaches
+// the failure screen instead of waiting for ever.
+TEST_F(AutopilotTest, DeclinesTheExtraTimeOfferSoTheRunEnds) {
+    ASSERT_TRUE(GameLogic::instance->ExtrapopUp);
+    GameLogic::instance->ExtrapopUp->setActive(true);  // as the countdown shows it at 0
+    for (int frame = 0; frame < 60 * 6 && engine.activeScene().name() == "MainGame"; ++frame) engine.frame(1.0 / 60);
+    EXPECT_EQ(engine.activeScene().name(), "LevelFailed");
 }
 
 TEST(AutopilotTest, GetsPastLevelOnesCourseWithoutStalling) {
@@ -84,6 +98,7 @@ TEST(AutopilotTest, GetsPastLevelOnesCourseWithoutStalling) {
             courseEnd = std::max(courseEnd, o->position().z + 1.0f);
         }
         ASSERT_LT(player->position().z, courseEnd);
+        player->getComponent<FPSPlayer>()->invulnerable = true;  // as above: the walk is the point
         float crossedAt = -1;
         for (int i = 0; i < 60 * 20 && crossedAt < 0; ++i) {
             engine.frame(1.0 / 60);

@@ -5,6 +5,8 @@
 #include "tests/game/weapons/weapon_fixture.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace sl::test {
@@ -347,6 +349,28 @@ TEST_F(Weapons, PoolsHoldTheirSizeOverTenThousandShots) {
     EXPECT_EQ(marks->remade(), 0);
     ObjectPool* shells = ObjectPool::forTemplate(engine, w->shellPrefabRB, 24);
     EXPECT_EQ(shells->size(), 24);
+}
+
+TEST_F(Weapons, TheContentCheckReportsARackWithoutSlotsAndSurfacesWithoutSoundsOrMarks) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sl-weapons-content";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "templates");
+    std::ofstream(dir / "templates/rack.json") << R"({"name": "Weapons", "components": [
+        {"type": "PlayerWeapons"},
+        {"type": "WeaponEffects", "dirtMarks": ["templates/rack.json"], "defaultImpactSounds": []}]})";
+    std::vector<std::string> problems;
+    EXPECT_FALSE(checkContent(dir.string(), problems));
+    auto reported = [&](const std::string& what) {
+        for (const std::string& p : problems)
+            if (p.find(what) != std::string::npos && p.find("templates/rack.json") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(reported("component 'PlayerWeapons': field 'weaponOrder'"));
+    EXPECT_TRUE(reported("field 'defaultImpactSounds': no hit sound"));
+    EXPECT_TRUE(reported("field 'metalMarks': no bullet mark"));
+    EXPECT_FALSE(reported("field 'dirtMarks'"));
+    std::filesystem::remove_all(dir);
+    setAssetsDir(SL_ASSETS_DIR);
 }
 
 }  // namespace
