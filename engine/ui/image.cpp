@@ -197,8 +197,12 @@ void pushNine(DrawList2D& list, const Rect& r, float rad, TextureId tex, Color c
 
 void Image::drawShape(UiDrawContext& ctx, const Rect& r, Color c) {
     if (!ctx.renderer) return;
-    const TextureId disc = ctx.renderer->textureFor(TextureSource::disc(kShapeSize));
-    const TextureId ring = ctx.renderer->textureFor(TextureSource::ring(kShapeSize, kRingPercent));
+    if (shapesOn_ != ctx.renderer || !disc_ || !ring_) {
+        shapesOn_ = ctx.renderer;
+        disc_ = ctx.renderer->textureFor(TextureSource::disc(kShapeSize));
+        ring_ = ctx.renderer->textureFor(TextureSource::ring(kShapeSize, kRingPercent));
+    }
+    const TextureId disc = disc_, ring = ring_;
     const Color edge = tinted(outline, ctx.tint);
     if (shape == ImageShape::Rounded) {
         const float rad = cornerRadius * uiScale();

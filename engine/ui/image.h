@@ -54,6 +54,9 @@ private:
     TextureId resolveTexture(Renderer* r);
     void drawShape(UiDrawContext& ctx, const Rect& r, Color c);
     void drawIcon(UiDrawContext& ctx, const Rect& r);
+    // The shape textures, looked up once per renderer (their lookup builds a key string).
+    TextureId disc_ = 0, ring_ = 0;
+    const Renderer* shapesOn_ = nullptr;
     TextureId override_ = 0;
     TextureId loaded_ = 0;
     std::string loadedPath_;
