@@ -80,6 +80,8 @@ public:
     explicit FontLibrary(const std::string& fontsDir);
     Font* regular(FontFace f = FontFace::Text) const;
     Font* bold(FontFace f = FontFace::Text) const;
+    // Whether the face itself was loaded (not standing in with the text face).
+    bool has(FontFace f) const { return faces_[static_cast<int>(f)].regular != nullptr; }
     void releaseTextures();
 
 private:

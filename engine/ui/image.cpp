@@ -3,6 +3,7 @@
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/button.h"
 #include "engine/ui/font.h"
 
 #include <algorithm>
@@ -51,7 +52,8 @@ void Image::describe(Describe<Image>& d) {
         .SL_FIELD(icon)
         .SL_FIELD(iconColor)
         .SL_FIELD(iconSize)
-        .SL_FIELD(iconOffset);
+        .SL_FIELD(iconOffset)
+        .SL_FIELD(pressedScale);
 }
 
 namespace {
@@ -150,6 +152,12 @@ void Image::draw(UiDrawContext& ctx) {
             r = {r.x + (r.w - wh.x) * 0.5f, r.y + (r.h - wh.y) * 0.5f, wh.x, wh.y};
         }
     }
+    // A few components per object: looked up every frame so a removed button is never held.
+    const Button* button = pressedScale != 1 ? object().getComponent<Button>() : nullptr;
+    if (button && button->pressed()) {
+        const float dw = r.w * (1 - pressedScale), dh = r.h * (1 - pressedScale);
+        r = {r.x + dw * 0.5f, r.y + dh * 0.5f, r.w - dw, r.h - dh};
+    }
     const Color c = tinted(color, ctx.tint);
     if (shape == ImageShape::Rect) {
         if (c.a > 0) appendFilled(ctx.list, r, tex, c, fillMethod, fillOrigin, fillAmount, ctx.clip);
@@ -189,8 +197,12 @@ void pushNine(DrawList2D& list, const Rect& r, float rad, TextureId tex, Color c
 
 void Image::drawShape(UiDrawContext& ctx, const Rect& r, Color c) {
     if (!ctx.renderer) return;
-    const TextureId disc = ctx.renderer->textureFor(TextureSource::disc(kShapeSize));
-    const TextureId ring = ctx.renderer->textureFor(TextureSource::ring(kShapeSize, kRingPercent));
+    if (shapesOn_ != ctx.renderer || !disc_ || !ring_) {
+        shapesOn_ = ctx.renderer;
+        disc_ = ctx.renderer->textureFor(TextureSource::disc(kShapeSize));
+        ring_ = ctx.renderer->textureFor(TextureSource::ring(kShapeSize, kRingPercent));
+    }
+    const TextureId disc = disc_, ring = ring_;
     const Color edge = tinted(outline, ctx.tint);
     if (shape == ImageShape::Rounded) {
         const float rad = cornerRadius * uiScale();

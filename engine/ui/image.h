@@ -39,6 +39,8 @@ public:
     Color iconColor = Color::white();
     float iconSize = 0.5f;  // fraction of the rect's shorter side
     Vec2 iconOffset{0, 0};  // fraction of the rect, from the centre (y down)
+    // While the button on this object is held the image shrinks by this much, about its centre.
+    float pressedScale = 0.94f;
 
     static void describe(Describe<Image>& d);
 
@@ -52,6 +54,9 @@ private:
     TextureId resolveTexture(Renderer* r);
     void drawShape(UiDrawContext& ctx, const Rect& r, Color c);
     void drawIcon(UiDrawContext& ctx, const Rect& r);
+    // The shape textures, looked up once per renderer (their lookup builds a key string).
+    TextureId disc_ = 0, ring_ = 0;
+    const Renderer* shapesOn_ = nullptr;
     TextureId override_ = 0;
     TextureId loaded_ = 0;
     std::string loadedPath_;

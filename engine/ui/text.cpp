@@ -17,13 +17,15 @@ void Text::describe(Describe<Text>& d) {
         .SL_FIELD(lineSpacing)
         .SL_FIELD(face)
         .SL_FIELD(shadowColor)
-        .SL_FIELD(shadowOffset);
+        .SL_FIELD(shadowOffset)
+        .SL_FIELD(onlyWithoutIcons);
 }
 
 std::string Text::plainText() const { return stripRichText(text_); }
 
 void Text::draw(UiDrawContext& ctx) {
     if (!ctx.fonts || !ctx.fonts->regular()) return;
+    if (onlyWithoutIcons && ctx.fonts->has(FontFace::Icon)) return;
     // Compared field by field so an unchanged label costs no copy (no allocation per frame).
     const Key& k = key_;
     const Rect& r = screenRect();

@@ -28,6 +28,8 @@ public:
     Color shadowColor{0, 0, 0, 0.55f};
     // The shadow's offset as a fraction of the font size (down and to the right).
     float shadowOffset = 0.05f;
+    // A caption that stands in for an icon: drawn only while the icon font is missing.
+    bool onlyWithoutIcons = false;
 
     static void describe(Describe<Text>& d);
 
