@@ -1,12 +1,13 @@
 #include "engine/app/app.h"
 
-#include "engine/app/services.h"
 #include "engine/anim/clip.h"
+#include "engine/app/services.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/content.h"
-#include "engine/input/input.h"
+#include "engine/content/state_hash.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/store/store.h"
 
 #include <fmt/format.h>
@@ -32,6 +33,17 @@ static std::string jsonString(const std::string& s) {
         else out += c;
     }
     return out + "\"";
+}
+
+// The world and the profile as one hex number: two runs that agree on it ended in the same state.
+static std::string stateHash(const Engine& engine, const Store& profile) {
+    StateHasher h;
+    hashWorldState(engine, h);
+    profile.forEach([&](std::string_view key, std::string_view value) {
+        h.add(key);
+        h.add(value);
+    });
+    return fmt::format("{:016x}", h.value);
 }
 
 int runApplication(const AppOptions& opt, const GameHooks& hooks) {
@@ -123,6 +135,7 @@ int runApplication(const AppOptions& opt, const GameHooks& hooks) {
                 {"real_seconds", fmt::format("{:.3f}", engine.time().realTime)},
                 {"store_commits", std::to_string(profile.commitCount())},
                 {"exit_code", std::to_string(code)},
+                {"state_hash", jsonString(stateHash(engine, profile))},
             };
             if (hooks.summaryFields) hooks.summaryFields(engine, fields);
             std::string line = "{";

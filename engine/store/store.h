@@ -2,6 +2,7 @@
 // player profile. Writes are held in memory until flush(), which commits them durably.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,6 +42,8 @@ public:
     // Counts commits, so callers and tests can see that nothing was written.
     uint64_t commitCount() const { return commits_; }
     const std::string& path() const { return path_; }
+    // Calls `f(key, text of the value)` for every key as the game reads it now, in key order.
+    void forEach(const std::function<void(std::string_view key, std::string_view value)>& f) const;
 
 private:
     using Value = std::variant<std::monostate, int, float, std::string>;  // monostate: removed
