@@ -5,6 +5,7 @@
 #include "engine/store/store.h"
 #include "engine/ui/scroll_view.h"
 #include "game/mission/GameLogic.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/InputControl.h"
 
 #include <string>
@@ -106,7 +107,7 @@ FPSPlayerController* FPSPlayerController::find(Engine& e, Ref<FPSPlayerControlle
 void FPSPlayerController::awake() {
     log::info(object().name() + "sss");
     setField<int>(rig::component(fpsWeaponContainer.get(), "WeaponBehavior", true, false), "ammo", 30);
-    FpsPlayerScript = rig::inScene(engine(), "FPSPlayer");
+    FpsPlayerScript = engine().findOfType<FPSPlayer>();
 }
 
 void FPSPlayerController::update() {
@@ -129,7 +130,7 @@ Component* FPSPlayerController::playerIronsights() const {
 }
 
 bool* FPSPlayerController::zoomedFlag() {
-    if (bool* z = rig::field<bool>(FpsPlayerScript.get(), "zoomed")) return z;
+    if (FPSPlayer* p = FpsPlayerScript.get()) return &p->zoomed;
     return &zoomedFallback_;
 }
 

@@ -12,6 +12,7 @@
 namespace sl {
 
 class InputControl;
+class FPSPlayer;
 
 class FPSPlayerController final : public Component {
     SL_COMPONENT(FPSPlayerController)
@@ -38,7 +39,7 @@ public:
     bool crouchHold = false;
     bool HolsterPress = false;
     // The scene's FPSPlayer, found at creation (empty when the rig has none).
-    Ref<Component> FpsPlayerScript;
+    Ref<FPSPlayer> FpsPlayerScript;
     bool firsttime = true;
 
     static void describe(Describe<FPSPlayerController>& d);

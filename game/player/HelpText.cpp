@@ -2,7 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "game/player/FPSPlayerController.h"
+#include "game/player/CameraKick.h"
 
 namespace sl {
 
@@ -14,7 +14,7 @@ void HelpText::start() {
     log::info(object().name());
     // The player object comes from the main camera's CameraKick; without one, keep what the
     // scene set.
-    if (auto* p = rig::field<ObjectRef>(rig::inScene(engine(), "CameraKick"), "playerObj")) playerObj = *p;
+    if (auto* kick = engine().findOfType<CameraKick>()) playerObj = kick->playerObj;
     startTime = engine().time().time;
 }
 

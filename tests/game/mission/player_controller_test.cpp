@@ -1,6 +1,7 @@
 // [mission][player] The touch bridge: the joystick rules, the scope toggle and zoom strip, the
 // timed press flags, the one-time ammunition top-up, the scope HUD and the unbought guns.
 #include "engine/core/log.h"
+#include "game/player/FPSPlayer.h"
 #include "tests/game/mission/mission_fixture.h"
 #include "tests/game/mission/rig_fakes.h"
 
@@ -14,7 +15,7 @@ protected:
         playerObj = obj("Player");
         input = playerObj->addComponent<InputControl>();
         sights = playerObj->addComponent<FakeIronsights>();
-        fpsPlayer = playerObj->addComponent<FakeFPSPlayer>();
+        fpsPlayer = playerObj->addComponent<FPSPlayer>();
         Object* container = obj("Weapons", playerObj);
         holder = obj("Models", playerObj);
         for (const char* n : {"Knife", "Pistol", "Rifle", "Shotgun", "Sniper", "Launcher"}) {
@@ -41,7 +42,7 @@ protected:
     std::vector<FakeWeaponBehavior*> weapons;
     Object *holder = nullptr, *scopeOverlay = nullptr, *scopeHud = nullptr, *hud = nullptr;
     FakeIronsights* sights = nullptr;
-    FakeFPSPlayer* fpsPlayer = nullptr;
+    FPSPlayer* fpsPlayer = nullptr;
 };
 
 TEST_F(PlayerControllerTest, AtCreationTheFirstWeaponIsToppedUpAndTheScenesPlayerIsFound) {

@@ -25,13 +25,6 @@ public:
     static void describe(Describe<FakeIronsights>& d) { d.SL_FIELD(zoomSensitivity); }
 };
 
-class FakeFPSPlayer final : public Component {
-public:
-    static constexpr const char* kClassName = "FPSPlayer";
-    bool zoomed = false;
-    static void describe(Describe<FakeFPSPlayer>& d) { d.SL_FIELD(zoomed); }
-};
-
 class FakePlayerWeapons final : public Component {
 public:
     static constexpr const char* kClassName = "PlayerWeapons";
