@@ -1,5 +1,6 @@
 // A whole mission frame: the shipped "MainGame" scene with every service a headless run has
-// (physics, input, audio, animation, interface on the null renderer) and the autopilot walking.
+// (physics, input, audio, animation, interface on the null renderer), idle (/0) and with the
+// autopilot walking and fighting (/1), with the heap allocations a frame makes.
 #include "engine/ads/ads.h"
 #include "engine/anim/anim_system.h"
 #include "engine/app/services.h"
@@ -11,10 +12,18 @@
 #include "engine/render/renderer.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
+#include "game/mission/GameLogic.h"
 #include "game/player/Autopilot.h"
+#include "game/player/FPSPlayer.h"
 #include "game/register_game.h"
+#include "tests/support/counting_allocator.h"
 
 #include <benchmark/benchmark.h>
+
+#if __has_include("game/enemies/CharacterDamage.h")
+#include "game/enemies/CharacterDamage.h"
+#define SL_BENCH_ENEMIES 1
+#endif
 
 namespace sl {
 namespace {
@@ -26,7 +35,7 @@ void BM_MissionFrame(benchmark::State& state) {
     Store store;
     setStore(&store);
     store.setInt("levelSelected", 1);
-    store.setInt("settingsDone8", 2000);        // a profile past its first run
+    store.setInt("settingsDone8", 2000);      // a profile past its first run
     store.setFloat("Level1Time", 100000.0f);  // the countdown never ends the run
     {
         Engine engine;
@@ -39,20 +48,35 @@ void BM_MissionFrame(benchmark::State& state) {
         installAudio(engine, true);
         installAnim(engine);
         installUi(engine);
-        Autopilot::install(engine);
+        if (state.range(0)) Autopilot::install(engine);
         if (!engine.switchSceneNow("MainGame")) {
             state.SkipWithError("MainGame did not load");
             return;
         }
+        // A fight that never ends: nobody can die, so every frame measured is one of the mission.
+        for (FPSPlayer* p : engine.findAllOfType<FPSPlayer>(true)) p->invulnerable = true;
+#ifdef SL_BENCH_ENEMIES
+        for (CharacterDamage* d : engine.findAllOfType<CharacterDamage>(true)) d->hitPoints = 1e9f;
+#endif
         engine.runFrames(120, 1.0 / 60);
-        for (auto _ : state) engine.frame(1.0 / 60);
+        // The level's soldiers hunt the player: keep them from ending the run mid-measurement.
+        if (GameLogic* logic = GameLogic::instance.get())
+            if (Object* p = logic->player.get())
+                if (FPSPlayer* fps = p->getComponent<FPSPlayer>()) fps->invulnerable = true;
+        long allocations = 0;
+        for (auto _ : state) {
+            test::AllocationCount count;
+            engine.frame(1.0 / 60);
+            allocations += count.value();
+        }
+        state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
         state.counters["objects"] = static_cast<double>(engine.objectCount());
         if (engine.activeScene().name() != "MainGame") state.SkipWithError("the mission ended during the run");
     }
     setStore(nullptr);
     log::setLevel(log::Level::Info);
 }
-BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MissionFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sl

@@ -1,5 +1,6 @@
 // Physics speed: rays through the engine against the same rays straight into Bullet (the
-// engine's overhead), capsule casts, and one fixed step of a busy level.
+// engine's overhead), capsule casts, fixed steps of busy levels, and patrols of soldiers that
+// walk and look (moves and rays timed apart).
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/physics/physics.h"
@@ -7,6 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -148,6 +151,271 @@ void BM_FixedStep50Movers200Sleeping(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_FixedStep50Movers200Sleeping)->Unit(benchmark::kMicrosecond);
+
+// ------------------------------------------------------------------ patrols
+
+// Soldiers on patrol: N capsules walking a ring of 8 shared waypoints among 400 boxes on a
+// 200 m floor, each looking at the centre, probing the ground and probing ahead every step.
+// The driver times the moves and the rays apart; the rest of a step is the physics step.
+constexpr LayerMask kPatrolRays = ~layerBit(13);  // the soldiers' own layer is not in the way
+constexpr float kPatrolSpeed = 4.0f;
+constexpr Vec3 kLookTarget{0, 1.5f, 0};
+
+struct PatrolLevel {
+    std::vector<Vec3> waypoints;
+    struct Box {
+        Vec3 pos, size;
+        float yaw;
+    };
+    std::vector<Box> boxes;
+    std::vector<Vec3> starts;
+
+    explicit PatrolLevel(int movers) {
+        std::mt19937 rng(11);
+        for (int i = 0; i < 8; ++i) {
+            float a = static_cast<float>(i) * 2 * kPi / 8;
+            waypoints.push_back({std::cos(a) * 60, 0, std::sin(a) * 60});
+        }
+        std::uniform_real_distribution<float> pos(-95, 95), side(1, 6), yaw(0, 360);
+        auto nearWaypoint = [&](Vec3 p, float r) {
+            for (Vec3 w : waypoints)
+                if (glm::length(Vec2(p.x - w.x, p.z - w.z)) < r) return true;
+            return false;
+        };
+        while (boxes.size() < 400) {
+            Box b{{pos(rng), 1.5f, pos(rng)}, {side(rng), 3, side(rng)}, yaw(rng)};
+            if (!nearWaypoint(b.pos, 6)) boxes.push_back(b);
+        }
+        // Start points clear of every box (its footprint's circle plus the capsule).
+        while (static_cast<int>(starts.size()) < movers) {
+            Vec3 p{pos(rng), 0.95f, pos(rng)};
+            bool clear = true;
+            for (const Box& b : boxes)
+                if (glm::length(Vec2(p.x - b.pos.x, p.z - b.pos.z)) <
+                    glm::length(Vec2(b.size.x, b.size.z)) * 0.5f + 0.6f)
+                    clear = false;
+            if (clear) starts.push_back(p);
+        }
+    }
+};
+
+using Clock = std::chrono::steady_clock;
+
+class PatrolDriver : public Component {
+    SL_COMPONENT(PatrolDriver)
+public:
+    static void describe(Describe<PatrolDriver>&) {}
+    struct Soldier {
+        CharacterMover* mover;
+        size_t next;
+        Vec3 heading{1, 0, 0};
+    };
+    std::vector<Soldier> soldiers;
+    const std::vector<Vec3>* waypoints = nullptr;
+    PhysicsWorld* world = nullptr;
+    double moveSeconds = 0, raySeconds = 0;
+    int64_t steps = 0, rayHits = 0;
+
+    void fixedUpdate() override {
+        auto t0 = Clock::now();
+        for (Soldier& s : soldiers) {
+            Vec3 p = s.mover->object().position();
+            Vec3 to = (*waypoints)[s.next] - p;
+            to.y = 0;
+            if (glm::length(to) < 1.5f) s.next = (s.next + 1) % waypoints->size();
+            s.heading = normalizeSafe(to);
+            s.mover->simpleMove(s.heading * kPatrolSpeed);
+        }
+        auto t1 = Clock::now();
+        for (Soldier& s : soldiers) {
+            Vec3 p = s.mover->object().position();
+            rayHits +=
+                world->linecast(p + Vec3(0, 0.6f, 0), kLookTarget, kPatrolRays, QueryTriggers::Ignore).has_value();
+            rayHits += world->raycast(p, Vec3(0, -1, 0), 2.0f, kPatrolRays, QueryTriggers::Ignore).has_value();
+            rayHits += world->raycast(p, s.heading, 3.0f, kPatrolRays, QueryTriggers::Ignore).has_value();
+        }
+        auto t2 = Clock::now();
+        moveSeconds += std::chrono::duration<double>(t1 - t0).count();
+        raySeconds += std::chrono::duration<double>(t2 - t1).count();
+        ++steps;
+    }
+};
+
+struct Patrol {
+    PatrolLevel level;
+    Engine engine;
+    PhysicsWorld& world = installPhysics(engine);
+    PatrolDriver* driver = nullptr;
+
+    explicit Patrol(int movers) : level(movers) {
+        Object* ground = engine.createObject("Ground");
+        ground->setPosition({0, -0.5f, 0});
+        ground->addComponent<BoxCollider>()->size = {200, 1, 200};
+        for (const PatrolLevel::Box& b : level.boxes) {
+            Object* o = engine.createObject("Box");
+            o->setPosition(b.pos);
+            o->setEuler({0, b.yaw, 0});
+            o->addComponent<BoxCollider>()->size = b.size;
+        }
+        driver = engine.createObject("Patrols")->addComponent<PatrolDriver>();
+        driver->waypoints = &level.waypoints;
+        driver->world = &world;
+        for (size_t i = 0; i < level.starts.size(); ++i) {
+            Object* o = engine.createObject("Soldier");
+            o->setLayer(13);
+            o->setPosition(level.starts[i]);
+            auto* m = o->addComponent<CharacterMover>();
+            m->setSize(0.4f, 1.8f);
+            driver->soldiers.push_back({m, i % 8});
+        }
+        engine.runFrames(50, 0.02);  // everyone on the ground and walking
+        driver->moveSeconds = driver->raySeconds = 0;
+        driver->steps = driver->rayHits = 0;
+    }
+};
+
+void BM_Patrol(benchmark::State& state) {
+    Patrol p(static_cast<int>(state.range(0)));
+    for (auto _ : state) p.engine.frame(0.02);
+    const double steps = static_cast<double>(std::max<int64_t>(p.driver->steps, 1));
+    state.counters["move_us"] = p.driver->moveSeconds * 1e6 / steps;
+    state.counters["ray_us"] = p.driver->raySeconds * 1e6 / steps;
+    state.counters["hitRate"] =
+        static_cast<double>(p.driver->rayHits) / (steps * 3 * static_cast<double>(state.range(0)));
+    state.SetItemsProcessed(p.driver->steps);
+}
+// A fixed number of steps, so every build walks the same patrols (crowds form as they go).
+BENCHMARK(BM_Patrol)->Arg(16)->Arg(64)->Arg(256)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// The same three rays per soldier, frozen where the patrol left them: through the engine, and
+// through raw Bullet on a bare world of the same floor and boxes (the floor the engine's
+// queries are measured on).
+struct PatrolRays {
+    std::vector<Vec3> from, heading;
+};
+
+PatrolRays patrolSnapshot(int movers) {
+    Patrol p(movers);
+    p.engine.runFrames(100, 0.02);
+    PatrolRays r;
+    for (auto& s : p.driver->soldiers) {
+        r.from.push_back(s.mover->object().position());
+        r.heading.push_back(s.heading);
+    }
+    return r;
+}
+
+void BM_PatrolRaysEngine(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    PatrolRays rays = patrolSnapshot(n);
+    Patrol p(n);
+    int64_t hits = 0;
+    for (auto _ : state)
+        for (size_t i = 0; i < rays.from.size(); ++i) {
+            Vec3 o = rays.from[i];
+            hits += p.world.linecast(o + Vec3(0, 0.6f, 0), kLookTarget, kPatrolRays, QueryTriggers::Ignore).has_value();
+            hits += p.world.raycast(o, Vec3(0, -1, 0), 2.0f, kPatrolRays, QueryTriggers::Ignore).has_value();
+            hits += p.world.raycast(o, rays.heading[i], 3.0f, kPatrolRays, QueryTriggers::Ignore).has_value();
+        }
+    state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PatrolRaysEngine)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+void BM_PatrolRaysBullet(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    PatrolRays rays = patrolSnapshot(n);
+    PatrolLevel level(n);
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &config);
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    auto add = [&](Vec3 pos, Vec3 size, float yaw) {
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(size.x, size.y, size.z) * 0.5f));
+        objects.push_back(std::make_unique<btCollisionObject>());
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(btVector3(pos.x, pos.y, pos.z));
+        t.setRotation(btQuaternion(btVector3(0, 1, 0), yaw * kDeg2Rad));
+        objects.back()->setWorldTransform(t);
+        objects.back()->setCollisionShape(shapes.back().get());
+        world.addCollisionObject(objects.back().get());
+    };
+    add({0, -0.5f, 0}, {200, 1, 200}, 0);
+    for (const PatrolLevel::Box& b : level.boxes) add(b.pos, b.size, b.yaw);
+    world.updateAabbs();
+    auto ray = [&](Vec3 a, Vec3 b) {
+        btVector3 from(a.x, a.y, a.z), to(b.x, b.y, b.z);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        world.rayTest(from, to, cb);
+        return cb.hasHit();
+    };
+    int64_t hits = 0;
+    for (auto _ : state)
+        for (size_t i = 0; i < rays.from.size(); ++i) {
+            Vec3 o = rays.from[i];
+            hits += ray(o + Vec3(0, 0.6f, 0), kLookTarget);
+            hits += ray(o, o + Vec3(0, -2, 0));
+            hits += ray(o, o + rays.heading[i] * 3.0f);
+        }
+    state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PatrolRaysBullet)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// A big level at rest: 2,000 fixed boxes and 50 soldiers walking circles. What a step costs
+// should follow the 50 that move, not the 2,000 that stand still; "sync_us" is the physics
+// world's own share of the step (pose sync, Bullet's step, pairs and callbacks).
+class TimedPhysics final : public System {
+public:
+    PhysicsWorld* world = nullptr;
+    double seconds = 0;
+    int64_t steps = 0;
+    int priority() const override { return -99; }
+    void fixedStep(Engine&, float dt) override {
+        auto t0 = Clock::now();
+        world->step(dt);
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        ++steps;
+    }
+};
+
+void BM_FixedStep2000Boxes50Movers(benchmark::State& state) {
+    PhysicsWorld world;  // stepped by TimedPhysics so its share can be timed on its own
+    TimedPhysics timed;
+    timed.world = &world;
+    Engine engine;  // goes first, while the world its colliders leave is still there
+    engine.setService<PhysicsWorld>(std::shared_ptr<PhysicsWorld>(&world, [](PhysicsWorld*) {}));
+    engine.addSystem(&timed);
+    Object* ground = engine.createObject("Ground");
+    ground->setPosition({0, -0.5f, 0});
+    ground->addComponent<BoxCollider>()->size = {300, 1, 300};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> pos(-140, 140), size(0.5f, 4), yaw(0, 360);
+    for (int i = 0; i < 2000; ++i) {
+        Object* o = engine.createObject("Box");
+        o->setPosition({pos(rng), 1.5f, pos(rng)});
+        o->setEuler({0, yaw(rng), 0});
+        o->addComponent<BoxCollider>()->size = {size(rng), 3, size(rng)};
+    }
+    for (int i = 0; i < 50; ++i) {
+        Object* o = engine.createObject("Enemy");
+        o->setLayer(13);
+        o->setPosition({pos(rng), 5.0f, pos(rng)});
+        auto* m = o->addComponent<CharacterMover>();
+        m->setSize(0.4f, 1.8f);
+        auto* w = o->addComponent<CircleWalker>();
+        w->mover = m;
+        w->phase = static_cast<float>(i);
+    }
+    engine.runFrames(100, 0.02);
+    timed.seconds = 0;
+    timed.steps = 0;
+    for (auto _ : state) engine.frame(0.02);
+    state.counters["physics_us"] = timed.seconds * 1e6 / static_cast<double>(std::max<int64_t>(timed.steps, 1));
+    state.SetItemsProcessed(timed.steps);
+}
+BENCHMARK(BM_FixedStep2000Boxes50Movers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sl

@@ -2,21 +2,52 @@
 #include "engine/app/app.h"
 #include "engine/core/engine.h"
 #include "engine/store/store.h"
+#include "game/frontend/ScreenReport.h"
 #include "game/frontend/register_startup.h"
 #include "game/mission/GameLogic.h"
 #include "game/player/Autopilot.h"
 #include "game/register_game.h"
+#include "game/weapons/WeaponBehavior.h"
 
 #include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// NaN passes a range check (every comparison with it is false) and would run for ever.
+const CLI::Validator finiteSeconds(
+    [](std::string& text) -> std::string {
+        double v = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < 0)
+            return "must be a number of seconds, 0 or more";
+        return {};
+    },
+    "SECONDS");
+
+// Digits only and within 64 bits: "-1" and 10^23 must not become some other seed.
+const CLI::Validator wholeSeed(
+    [](std::string& text) -> std::string {
+        uint64_t v = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (text.empty() || text[0] == '-' || ec != std::errc() || end != text.data() + text.size())
+            return "must be a whole number from 0 to 18446744073709551615";
+        return {};
+    },
+    "SEED");
+
+}  // namespace
 
 int main(int argc, char** argv) {
     sl::AppOptions o;
     CLI::App cli{"Strikeline - a first-person military shooter"};
     cli.add_flag("--headless", o.headless, "run without a window or sound device");
     cli.add_option("--scene", o.scene, "start at this scene instead of the splash");
-    cli.add_option("--seconds", o.seconds, "stop after this many seconds")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seconds", o.seconds, "stop after this many seconds")->check(finiteSeconds);
     cli.add_option("--frames", o.frames, "stop after this many frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--seed", o.seed, "seed of the random generator");
+    cli.add_option("--seed", o.seed, "seed of the random generator")->check(wholeSeed);
     cli.add_option("--data-dir", o.dataDir, "folder of the player profile and the log");
     cli.add_flag("--summary", o.summary, "print one line of JSON at exit");
     cli.add_option("--log-level", o.logLevel, "debug, info, warn, error or off");
@@ -25,6 +56,8 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file");
     cli.add_option("--width", o.width, "window width")->check(CLI::Range(320, 7680));
     cli.add_option("--height", o.height, "window height")->check(CLI::Range(240, 4320));
+    cli.add_option("--quality", o.quality, "graphics quality: low, medium or high")
+        ->check(CLI::IsMember({"low", "medium", "high"}));
     cli.add_option("--script", o.script, "a scripted session: JSON list of presses");
     cli.add_option("--record", o.record, "write every input event of the run to this file");
     cli.add_option("--replay", o.replay, "feed the input events of a recorded run back");
@@ -52,7 +85,7 @@ int main(int argc, char** argv) {
             sl::store().flush();
         }
     };
-    hooks.summaryFields = [](sl::Engine&, std::vector<std::pair<std::string, std::string>>& f) {
+    hooks.summaryFields = [](sl::Engine& engine, std::vector<std::pair<std::string, std::string>>& f) {
         sl::GameLogic::Tally t = sl::GameLogic::instance ? sl::GameLogic::instance->tally() : sl::GameLogic::lastTally;
         const std::string& scene = f.front().second;
         const char* outcome = scene == "\"LevelCompleted\"" ? "won" : scene == "\"LevelFailed\"" ? "lost"
@@ -63,6 +96,11 @@ int main(int argc, char** argv) {
         f.push_back({"enemies", std::to_string(t.enemies)});
         f.push_back({"coins", std::to_string(sl::store().getInt("coins"))});
         f.push_back({"outcome", std::string("\"") + outcome + "\""});
+        sl::addScreenReport(engine, f);
+        f.push_back({"shots", std::to_string(sl::WeaponBehavior::runTally.shots)});
+        f.push_back({"hits", std::to_string(sl::WeaponBehavior::runTally.hits)});
+        if (const sl::Autopilot* bot = sl::Autopilot::of(engine))
+            f.push_back({"autopilot_longest_stall", std::to_string(bot->longestStall())});
         // Where the player stands: two runs with the same seed and input must agree to the bit.
         if (sl::GameLogic::instance && sl::GameLogic::instance->player) {
             sl::Vec3 p = sl::GameLogic::instance->player->position();

@@ -9,6 +9,8 @@ namespace sl {
 void registerMissionComponents();
 void registerFrontendComponents();
 void registerPlayerComponents();
+void registerWeaponComponents();
+void registerEnemyComponents();
 
 void registerGameComponents() {
     ClassRegistry::get().add<GlobalGameObject>();
@@ -16,6 +18,8 @@ void registerGameComponents() {
     registerFrontendComponents();
     registerMissionComponents();
     registerPlayerComponents();
+    registerWeaponComponents();
+    registerEnemyComponents();
 }
 
 }  // namespace sl

@@ -167,6 +167,18 @@ def sounds():
     s["enemy_die"] = voice(0.8, 120, 2)
     s["pickup"] = concat(tone(0.06, 880, 0.4), tone(0.08, 1320, 0.4))
     s["pickup_full"] = tone(0.15, 300, 0.4, 220, "square")
+    # The player's rack. A generator of its own, so the sounds above stay byte-identical.
+    gun = random.Random(20261223)
+    s["shot_smg"] = mix(noise_burst(gun, 0.2, 0.75, 0.85, 4.0), tone(0.06, 200, 0.45, 90))
+    s["shot_shotgun"] = mix(noise_burst(gun, 0.6, 0.45, 1.0, 2.2), tone(0.2, 80, 0.8, 35))
+    s["shot_sniper"] = mix(noise_burst(gun, 0.8, 0.6, 1.0, 2.0), tone(0.25, 90, 0.7, 30),
+                           tone(0.5, 55, 0.3, 40))
+    s["reload_pistol"] = concat(noise_burst(gun, 0.05, 0.7), tone(0.03, 1400, 0.3, 900), gap=0.12)
+    s["reload_shell"] = concat(tone(0.03, 1100, 0.35, 700), noise_burst(gun, 0.05, 0.4, 0.5), gap=0.03)
+    s["pump"] = concat(noise_burst(gun, 0.08, 0.5, 0.8), noise_burst(gun, 0.1, 0.35, 0.9), gap=0.12)
+    s["bolt"] = concat(tone(0.04, 1600, 0.35, 1000, "square"), noise_burst(gun, 0.09, 0.4, 0.7), gap=0.15)
+    s["weapon_ready"] = concat(noise_burst(gun, 0.04, 0.6, 0.6), tone(0.04, 1250, 0.3, 950), gap=0.05)
+    s["knife_hit"] = mix(noise_burst(gun, 0.15, 0.3, 0.8, 2.5), tone(0.05, 700, 0.3, 300))
     return s
 
 

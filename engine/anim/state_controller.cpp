@@ -156,8 +156,10 @@ bool parseGraphJson(const Json& j, const std::string& shown, ControllerGraph& ou
         for (const auto& [k, v] : s.items()) {
             if (k == "name" || k == "comment") continue;
             if (k == "clip") {
-                if (!v.is_string()) {
-                    error = where + ": 'clip' expects a clip name";
+                // A name of the object's ClipPlayer, never a path.
+                if (!v.is_string() || v.get<std::string>().find_first_of("/\\") != std::string::npos ||
+                    v.get<std::string>().find("..") != std::string::npos) {
+                    error = where + ": 'clip' expects a clip name, not " + v.dump();
                     return false;
                 }
                 st.clip = v.get<std::string>();

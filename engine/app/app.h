@@ -25,6 +25,7 @@ struct AppOptions {
     std::string assetsDir;       // default: the assets/ the binary was built with
     std::string screenshot;      // write the last frame here (windowed runs)
     int width = 1280, height = 720;
+    std::string quality = "high";  // renderer quality: low, medium or high
     std::string script;          // scripted session (JSON list of presses)
     std::string record;          // write every input event of the run here
     std::string replay;          // feed a recorded run's input events back

@@ -1,19 +1,20 @@
 #include "engine/app/services.h"
 
-#include "engine/content/content.h"
-#include "engine/core/engine.h"
-#include "engine/core/log.h"
 #include "engine/anim/anim_system.h"
 #include "engine/anim/clip_player.h"
 #include "engine/audio/audio.h"
+#include "engine/content/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/fx/particles.h"
 #include "engine/input/input.h"
 #include "engine/net/net.h"
-#include "engine/ui/script_runner.h"
-#include "engine/ui/touch_pad.h"
-#include "engine/ui/ui_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "engine/ui/script_runner.h"
+#include "engine/ui/touch_pad.h"
+#include "engine/ui/ui_system.h"
 
 #include <SDL.h>
 
@@ -28,6 +29,7 @@ void registerEngineComponents() {
     registerAudioComponents();
     registerAnimComponents();
     registerUiComponents();
+    registerFxComponents();
 }
 
 struct Services::Impl {
@@ -79,9 +81,12 @@ bool Services::install(Engine& engine, const AppOptions& options) {
         impl_->recordPath = options.record;
     }
     Input::configureSdlHints();
+#ifndef __EMSCRIPTEN__  // a page always has its canvas
     if (!options.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);  // screenshots without an X server
+#endif
     impl_->renderer = &installRenderer(engine, options.headless, options.width, options.height);
+    if (Quality q; parseQuality(options.quality, q)) impl_->renderer->setQuality(q);
     installAudio(engine, options.headless);
     installAnim(engine);
     installUi(engine);

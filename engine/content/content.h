@@ -22,6 +22,10 @@ void setAssetsDir(const std::string& dir);
 // file, object, component and field. True when there is none.
 bool checkContent(const std::string& assetsDir, std::vector<std::string>& problems);
 
+// The number of direct children of the object at `objectPath` ("Levels", "A/B") in the file of
+// `scene`, read without building the scene; -1 (logged) when the file or the object is missing.
+int sceneChildCount(const std::string& scene, const std::string& objectPath);
+
 // Builds one object tree from a JSON text (tests, tools); null with `error` on bad content.
 Object* buildFromText(Engine& engine, const std::string& jsonText, std::string& error);
 

@@ -173,6 +173,24 @@ Object* buildFromText(Engine& engine, const std::string& text, std::string& erro
     return o;
 }
 
+namespace {
+
+// The content rules of every component class on the built objects.
+void checkRules(Object* o, const std::string& file, std::vector<std::string>& problems) {
+    if (!o) return;
+    for (const auto& c : o->components()) {
+        const ClassInfo& info = c->classInfo();
+        if (!info.checkContent) continue;
+        std::vector<std::string> found;
+        info.checkContent(*c, found);
+        for (const std::string& f : found)
+            problems.push_back(file + ": object '" + o->path() + "', component '" + info.name + "': " + f);
+    }
+    for (Object* child : o->children()) checkRules(child, file, problems);
+}
+
+}  // namespace
+
 bool checkContent(const std::string& dir, std::vector<std::string>& problems) {
     namespace fs = std::filesystem;
     std::string saved = assetsDir();
@@ -187,6 +205,8 @@ bool checkContent(const std::string& dir, std::vector<std::string>& problems) {
             for (auto& n : (*j)["scenes"])
                 if (n.is_string()) buildList.push_back(n.get<std::string>());
     }
+    // The game starts at the first scene of the list: without one it cannot start at all.
+    if (buildList.empty() && problems.empty()) problems.push_back("scenes/build.json: the list of scenes is empty");
     for (const auto& name : buildList)
         if (!fs::exists(dir + "/scenes/" + name + ".json"))
             problems.push_back("scenes/build.json: scene '" + name + "' has no file scenes/" + name + ".json");
@@ -207,6 +227,7 @@ bool checkContent(const std::string& dir, std::vector<std::string>& problems) {
         if (rel.rfind("scenes/", 0) == 0 && rel != "scenes/build.json") {
             std::vector<Object*> roots;
             if (!ContentSceneSource::buildScene(scratch, *j, rel, roots, err)) problems.push_back(err);
+            for (Object* r : roots) checkRules(r, rel, problems);
             for (Object* r : roots) scratch.destroyImmediate(r);
         } else if (rel.rfind("templates/", 0) == 0) {
             TemplateRef t = loadTemplate(rel);
@@ -218,6 +239,8 @@ bool checkContent(const std::string& dir, std::vector<std::string>& problems) {
             Object* root = b.buildObject(*j, nullptr, "");
             if (root) b.resolve({}, root);
             if (!b.ok()) problems.push_back(b.joinedErrors());
+            else
+                checkRules(root, rel, problems);
             b.discard({root});
         }
     }

@@ -94,6 +94,9 @@ struct ClassInfo {
     std::vector<FieldInfo> fields;
     std::unordered_map<std::string, OpInfo, StringHash, std::equal_to<>> ops;
     bool ticksFixed = false, ticksUpdate = false, ticksLate = false, drawsOverlay = false;
+    // Content rules beyond single fields (a list that must not be empty), run by the content
+    // check on every built component; each problem is one line naming the field.
+    std::function<void(const Component&, std::vector<std::string>&)> checkContent;
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -168,6 +171,14 @@ public:
             return true;
         };
         info_.ops[name] = std::move(o);
+        return *this;
+    }
+
+    // A content rule for --check-content: `fn` adds a line per problem it finds.
+    Describe& contentRule(void (T::*fn)(std::vector<std::string>&) const) {
+        info_.checkContent = [fn](const Component& c, std::vector<std::string>& out) {
+            (static_cast<const T&>(c).*fn)(out);
+        };
         return *this;
     }
 

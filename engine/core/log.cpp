@@ -48,12 +48,36 @@ spdlog::level::level_enum toSpd(Level l) {
 
 }  // namespace
 
+namespace {
+// Lines carry text from outside (server answers, file names, content): a control byte must not
+// end a line early, hide the rest of it in a terminal or put a NUL into the file.
+std::string printable(std::string_view message) {
+    std::string out;
+    out.reserve(message.size());
+    for (char c : message) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '\n')
+            out += "\\n";
+        else if ((u < 0x20 && c != '\t') || u == 0x7f)
+            out += fmt::format("\\x{:02x}", u);
+        else
+            out += c;
+    }
+    return out;
+}
+}  // namespace
+
 void write(Level lvl, std::string_view message) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     if (s.capture) s.capture->lines_.emplace_back(message);
     if (lvl < s.level || lvl == Level::Off) return;
-    logger(s).log(toSpd(lvl), "{}", message);
+    bool plain = true;
+    for (char c : message) plain = plain && (static_cast<unsigned char>(c) >= 0x20 || c == '\t') && c != 0x7f;
+    if (plain)
+        logger(s).log(toSpd(lvl), "{}", message);
+    else
+        logger(s).log(toSpd(lvl), "{}", printable(message));
 }
 
 void once(std::string_view key, Level lvl, std::string_view message) {
@@ -109,7 +133,11 @@ void closeFile() {
     std::lock_guard lock(s.mutex);
     if (!s.file) return;
     auto& sinks = logger(s).sinks();
-    s.file->flush();
+    try {
+        s.file->flush();
+    } catch (const spdlog::spdlog_ex&) {
+        // A full disk loses the log's tail, never the exit.
+    }
     sinks.erase(std::remove(sinks.begin(), sinks.end(), s.file), sinks.end());
     s.file.reset();
 }

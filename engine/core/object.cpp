@@ -4,8 +4,6 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <algorithm>
-
 namespace sl {
 
 ObjectRef::ObjectRef(Object* o) : handle_(o ? o->handle() : Handle{}) {}
@@ -73,6 +71,9 @@ void Object::refreshActive(bool parentActive) {
 void Object::markDirty() {
     if (dirty_) return;
     dirty_ = true;
+    // Told on the way from clean to dirty only: the watcher reads the pose when it acts on the
+    // news, which makes it clean again, so the next change is heard too.
+    if (watcher_) watcher_->objectChanged(*this);
     for (Object* c : children_) c->markDirty();
 }
 

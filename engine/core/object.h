@@ -14,6 +14,17 @@ namespace sl {
 
 class Engine;
 class Scene;
+class Object;
+
+// Hears when an object it watches changes pose (its own or through a parent), scale or layer, so
+// a service keeps a list of what changed instead of polling everything it knows each step.
+class ObjectWatcher {
+public:
+    virtual void objectChanged(Object& o) = 0;
+
+protected:
+    ~ObjectWatcher() = default;
+};
 
 class Object {
 public:
@@ -31,7 +42,13 @@ public:
     void setTag(std::string t);
     bool compareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
-    void setLayer(int l) { layer_ = l & 31; }
+    void setLayer(int l) {
+        layer_ = l & 31;
+        if (watcher_) watcher_->objectChanged(*this);
+    }
+    // One watcher per object (the physics world, for objects carrying colliders or bodies).
+    void setWatcher(ObjectWatcher* w) { watcher_ = w; }
+    ObjectWatcher* watcher() const { return watcher_; }
     // Path from the scene root, "Levels/Level1/SpawnPoint".
     std::string path() const;
 
@@ -130,6 +147,7 @@ private:
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     size_t poolIndex_ = 0;
+    ObjectWatcher* watcher_ = nullptr;
     uint32_t nameSlot_ = ~0u, tagSlot_ = ~0u;  // places in the engine's name and tag index
 
     Vec3 localPos_{0};
@@ -164,10 +182,19 @@ std::vector<T*> Object::getComponents() const {
     return out;
 }
 
+// The same order as getComponentsInChildren, without building the list: per-frame callers
+// allocate nothing.
 template <class T>
 T* Object::getComponentInChildren(bool includeInactive) const {
-    auto all = getComponentsInChildren<T>(includeInactive);
-    return all.empty() ? nullptr : all.front();
+    if (destroyed_) return nullptr;
+    for (auto& c : components_)
+        if (!c->destroyed_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    for (const Object* ch : children_) {
+        if (ch->destroyed_ || (!includeInactive && !ch->activeInHierarchy_)) continue;
+        if (T* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
 }
 
 // Depth first, self before children, in child order.

@@ -51,6 +51,8 @@ const Named kPad[] = {
     {"paddpaddown", uint8_t(PadButton::DpadDown)},
     {"paddpadleft", uint8_t(PadButton::DpadLeft)},
     {"paddpadright", uint8_t(PadButton::DpadRight)},
+    {"padlefttrigger", uint8_t(PadButton::LeftTrigger)},
+    {"padrighttrigger", uint8_t(PadButton::RightTrigger)},
 };
 
 const struct {
@@ -73,9 +75,15 @@ const struct {
 bool parseControl(const std::string& name, Control& out) {
     std::string f = fold(name);
     for (const Named& n : kMouse)
-        if (f == n.name) { out = {Control::MouseControl, n.code}; return true; }
+        if (f == n.name) {
+            out = {Control::MouseControl, n.code};
+            return true;
+        }
     for (const Named& n : kPad)
-        if (f == n.name) { out = {Control::PadControl, n.code}; return true; }
+        if (f == n.name) {
+            out = {Control::PadControl, n.code};
+            return true;
+        }
     Key k = keyFromName(name);
     if (k == Key::Unknown) return false;
     out = {Control::KeyControl, uint8_t(k)};
@@ -131,14 +139,22 @@ bool parseAxis(const Json& j, const std::string& where, InputBindings::Axis& a, 
         const std::string& k = it.key();
         const Json& v = it.value();
         bool ok = true;
-        if (k == "positive") ok = parseControls(v, where, a.positive, error);
-        else if (k == "negative") ok = parseControls(v, where, a.negative, error);
-        else if (k == "gravity") ok = readFloat(v, where, "gravity", a.gravity, error);
-        else if (k == "sensitivity") ok = readFloat(v, where, "sensitivity", a.sensitivity, error);
-        else if (k == "scale") ok = readFloat(v, where, "scale", a.scale, error);
-        else if (k == "dead") ok = readFloat(v, where, "dead", a.dead, error);
-        else if (k == "snap") ok = readBool(v, where, "snap", a.snap, error);
-        else if (k == "invert") ok = readBool(v, where, "invert", a.invert, error);
+        if (k == "positive")
+            ok = parseControls(v, where, a.positive, error);
+        else if (k == "negative")
+            ok = parseControls(v, where, a.negative, error);
+        else if (k == "gravity")
+            ok = readFloat(v, where, "gravity", a.gravity, error);
+        else if (k == "sensitivity")
+            ok = readFloat(v, where, "sensitivity", a.sensitivity, error);
+        else if (k == "scale")
+            ok = readFloat(v, where, "scale", a.scale, error);
+        else if (k == "dead")
+            ok = readFloat(v, where, "dead", a.dead, error);
+        else if (k == "snap")
+            ok = readBool(v, where, "snap", a.snap, error);
+        else if (k == "invert")
+            ok = readBool(v, where, "invert", a.invert, error);
         else if (k == "motion") {
             std::string f = v.is_string() ? fold(v.get<std::string>()) : std::string();
             a.motion = Motion::None;
@@ -185,7 +201,8 @@ bool InputBindings::parse(std::string_view text, const std::string& file, InputB
             }
             for (auto bt = it->begin(); bt != it->end(); ++bt) {
                 Button button{bt.key(), {}};
-                if (!parseControls(bt.value(), file + ": button '" + bt.key() + "'", button.controls, error)) return false;
+                if (!parseControls(bt.value(), file + ": button '" + bt.key() + "'", button.controls, error))
+                    return false;
                 b.buttons.push_back(std::move(button));
             }
         } else if (it.key() == "axes") {

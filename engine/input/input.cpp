@@ -10,7 +10,12 @@
 namespace sl {
 
 // One queued platform or injected event; applied in arrival order at the next frame start.
-Input::Input() { queue_.reserve(64); carry_.reserve(16); applying_.reserve(64); touches_.reserve(10); }
+Input::Input() {
+    queue_.reserve(64);
+    carry_.reserve(16);
+    applying_.reserve(64);
+    touches_.reserve(10);
+}
 
 Input::~Input() {
     if (engine_) engine_->removeSystem(this);
@@ -29,9 +34,8 @@ void Input::beginFrame(Engine& engine) {
     mouseDelta_ = {0, 0};
     wheel_ = 0;
 
-    std::erase_if(touches_, [](const Touch& t) {
-        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
-    });
+    std::erase_if(touches_,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled; });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.delta = {0, 0};
@@ -57,59 +61,93 @@ void Input::beginFrame(Engine& engine) {
 
 void Input::apply(const Event& e) {
     switch (e.type) {
-    case Event::KeyEv: {
-        size_t k = e.code;
-        if (k == 0 || k >= kKeys) break;
-        if (e.down && !keyHeld_[k]) keyDown_[k] = keyHeld_[k] = true;
-        else if (!e.down && keyHeld_[k]) { keyHeld_[k] = false; keyUp_[k] = true; }
-        break;
-    }
-    case Event::MouseMove:
-        mouseDelta_ += e.pos - mousePos_;
-        mousePos_ = e.pos;
-        if (mouseAsTouch && mouseHeld_[size_t(MouseButton::Left)])
-            touchEvent(kMouseTouchId, TouchPhase::Moved, e.pos);
-        break;
-    case Event::MouseButtonEv: {
-        size_t b = e.code;
-        if (b >= kMouse) break;
-        mouseDelta_ += e.pos - mousePos_;
-        mousePos_ = e.pos;
-        if (e.down && !mouseHeld_[b]) {
-            mouseHeld_[b] = mouseDown_[b] = true;
-            if (mouseAsTouch && b == size_t(MouseButton::Left)) touchEvent(kMouseTouchId, TouchPhase::Began, e.pos);
-        } else if (!e.down && mouseHeld_[b]) {
-            mouseHeld_[b] = false;
-            mouseUp_[b] = true;
-            if (mouseAsTouch && b == size_t(MouseButton::Left)) touchEvent(kMouseTouchId, TouchPhase::Ended, e.pos);
+        case Event::KeyEv: {
+            size_t k = e.code;
+            if (k == 0 || k >= kKeys) break;
+            if (e.down && !keyHeld_[k])
+                keyDown_[k] = keyHeld_[k] = true;
+            else if (!e.down && keyHeld_[k]) {
+                keyHeld_[k] = false;
+                keyUp_[k] = true;
+            }
+            break;
         }
-        break;
-    }
-    case Event::Wheel: wheel_ += e.value; break;
-    case Event::TouchEv: touchEvent(e.id, e.phase, e.pos); break;
-    case Event::PadButtonEv: {
-        size_t b = e.code;
-        if (b >= kPadButtons) break;
-        if (e.down && !padHeld_[b]) padHeld_[b] = padDown_[b] = true;
-        else if (!e.down && padHeld_[b]) { padHeld_[b] = false; padUp_[b] = true; }
-        break;
-    }
-    case Event::PadAxisEv:
-        if (e.code < kPadAxes && e.code != uint8_t(PadAxis::DpadX) && e.code != uint8_t(PadAxis::DpadY))
-            padAxis_[e.code] = std::clamp(e.value, -1.0f, 1.0f);
-        break;
-    case Event::ReleaseAll:
-        for (size_t k = 0; k < kKeys; ++k)
-            if (keyHeld_[k]) { keyHeld_[k] = false; keyUp_[k] = true; }
-        for (size_t b = 0; b < kMouse; ++b)
-            if (mouseHeld_[b]) { mouseHeld_[b] = false; mouseUp_[b] = true; }
-        for (size_t b = 0; b < kPadButtons; ++b)
-            if (padHeld_[b]) { padHeld_[b] = false; padUp_[b] = true; }
-        for (size_t a = 0; a < kPadAxes; ++a) padAxis_[a] = 0;
-        for (Touch& t : touches_)
-            if (t.phase != TouchPhase::Ended) t.phase = TouchPhase::Cancelled;
-        carry_.clear();
-        break;
+        case Event::MouseMove:
+            mouseDelta_ += e.pos - mousePos_;
+            mousePos_ = e.pos;
+            if (mouseAsTouch && mouseHeld_[size_t(MouseButton::Left)])
+                touchEvent(kMouseTouchId, TouchPhase::Moved, e.pos);
+            break;
+        case Event::MouseButtonEv: {
+            size_t b = e.code;
+            if (b >= kMouse) break;
+            mouseDelta_ += e.pos - mousePos_;
+            mousePos_ = e.pos;
+            if (e.down && !mouseHeld_[b]) {
+                mouseHeld_[b] = mouseDown_[b] = true;
+                if (mouseAsTouch && b == size_t(MouseButton::Left)) touchEvent(kMouseTouchId, TouchPhase::Began, e.pos);
+            } else if (!e.down && mouseHeld_[b]) {
+                mouseHeld_[b] = false;
+                mouseUp_[b] = true;
+                if (mouseAsTouch && b == size_t(MouseButton::Left)) touchEvent(kMouseTouchId, TouchPhase::Ended, e.pos);
+            }
+            break;
+        }
+        case Event::Wheel:
+            wheel_ += e.value;
+            break;
+        case Event::TouchEv:
+            touchEvent(e.id, e.phase, e.pos);
+            break;
+        case Event::PadButtonEv: {
+            size_t b = e.code;
+            if (b >= kPadButtons) break;
+            if (e.down && !padHeld_[b])
+                padHeld_[b] = padDown_[b] = true;
+            else if (!e.down && padHeld_[b]) {
+                padHeld_[b] = false;
+                padUp_[b] = true;
+            }
+            break;
+        }
+        case Event::PadAxisEv:
+            if (e.code < kPadAxes && e.code != uint8_t(PadAxis::DpadX) && e.code != uint8_t(PadAxis::DpadY)) {
+                padAxis_[e.code] = std::clamp(e.value, -1.0f, 1.0f);
+                if (e.code == uint8_t(PadAxis::LeftTrigger) || e.code == uint8_t(PadAxis::RightTrigger)) {
+                    // Two thresholds, so a trigger resting near one of them does not chatter.
+                    const size_t b = size_t(e.code == uint8_t(PadAxis::LeftTrigger) ? PadButton::LeftTrigger
+                                                                                    : PadButton::RightTrigger);
+                    const float v = padAxis_[e.code];
+                    if (!padHeld_[b] && v >= kTriggerPress)
+                        padHeld_[b] = padDown_[b] = true;
+                    else if (padHeld_[b] && v < kTriggerRelease) {
+                        padHeld_[b] = false;
+                        padUp_[b] = true;
+                    }
+                }
+            }
+            break;
+        case Event::ReleaseAll:
+            for (size_t k = 0; k < kKeys; ++k)
+                if (keyHeld_[k]) {
+                    keyHeld_[k] = false;
+                    keyUp_[k] = true;
+                }
+            for (size_t b = 0; b < kMouse; ++b)
+                if (mouseHeld_[b]) {
+                    mouseHeld_[b] = false;
+                    mouseUp_[b] = true;
+                }
+            for (size_t b = 0; b < kPadButtons; ++b)
+                if (padHeld_[b]) {
+                    padHeld_[b] = false;
+                    padUp_[b] = true;
+                }
+            for (size_t a = 0; a < kPadAxes; ++a) padAxis_[a] = 0;
+            for (Touch& t : touches_)
+                if (t.phase != TouchPhase::Ended) t.phase = TouchPhase::Cancelled;
+            carry_.clear();
+            break;
     }
 }
 
@@ -130,32 +168,32 @@ void Input::touchEvent(int id, TouchPhase phase, Vec2 pos) {
 
     bool over = it != touches_.end() && (it->phase == TouchPhase::Ended || it->phase == TouchPhase::Cancelled);
     switch (phase) {
-    case TouchPhase::Began:
-        if (over) return carry();  // a new press of a finger that lifted this frame: next frame
-        if (it != touches_.end()) {  // a repeated begin: treat as movement
+        case TouchPhase::Began:
+            if (over) return carry();    // a new press of a finger that lifted this frame: next frame
+            if (it != touches_.end()) {  // a repeated begin: treat as movement
+                it->delta += pos - it->position;
+                it->position = pos;
+                if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+                return;
+            }
+            touches_.push_back(Touch{id, pos, {0, 0}, TouchPhase::Began, pos});
+            return;
+        case TouchPhase::Moved:
+        case TouchPhase::Stationary:
+            if (it == touches_.end() || over) return;
             it->delta += pos - it->position;
             it->position = pos;
-            if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
+            if (it->phase == TouchPhase::Stationary && it->delta != Vec2{0, 0}) it->phase = TouchPhase::Moved;
             return;
-        }
-        touches_.push_back(Touch{id, pos, {0, 0}, TouchPhase::Began, pos});
-        return;
-    case TouchPhase::Moved:
-    case TouchPhase::Stationary:
-        if (it == touches_.end() || over) return;
-        it->delta += pos - it->position;
-        it->position = pos;
-        if (it->phase == TouchPhase::Stationary && it->delta != Vec2{0, 0}) it->phase = TouchPhase::Moved;
-        return;
-    case TouchPhase::Ended:
-    case TouchPhase::Cancelled:
-        if (it == touches_.end() || over) return;
-        // A tap shorter than a frame still shows its Began frame before it ends.
-        if (it->phase == TouchPhase::Began) return carry();
-        it->delta += pos - it->position;
-        it->position = pos;
-        it->phase = phase;
-        return;
+        case TouchPhase::Ended:
+        case TouchPhase::Cancelled:
+            if (it == touches_.end() || over) return;
+            // A tap shorter than a frame still shows its Began frame before it ends.
+            if (it->phase == TouchPhase::Began) return carry();
+            it->delta += pos - it->position;
+            it->position = pos;
+            it->phase = phase;
+            return;
     }
 }
 
@@ -164,9 +202,7 @@ void Input::touchEvent(int id, TouchPhase phase, Vec2 pos) {
 bool Input::key(Key k) const { return size_t(k) < kKeys && keyHeld_[size_t(k)]; }
 bool Input::keyDown(Key k) const { return size_t(k) < kKeys && keyDown_[size_t(k)]; }
 bool Input::keyUp(Key k) const { return size_t(k) < kKeys && keyUp_[size_t(k)]; }
-bool Input::anyKeyDown() const {
-    return std::find(keyDown_.begin() + 1, keyDown_.end(), true) != keyDown_.end();
-}
+bool Input::anyKeyDown() const { return std::find(keyDown_.begin() + 1, keyDown_.end(), true) != keyDown_.end(); }
 
 bool Input::mouseButton(MouseButton b) const { return size_t(b) < kMouse && mouseHeld_[size_t(b)]; }
 bool Input::mouseButtonDown(MouseButton b) const { return size_t(b) < kMouse && mouseDown_[size_t(b)]; }
@@ -258,25 +294,34 @@ void Input::setBindings(InputBindings bindings) {
 
 bool Input::controlHeld(const InputBindings::Control& c) const {
     switch (c.kind) {
-    case InputBindings::Control::KeyControl: return key(Key(c.code));
-    case InputBindings::Control::MouseControl: return mouseButton(MouseButton(c.code));
-    case InputBindings::Control::PadControl: return padButton(PadButton(c.code));
+        case InputBindings::Control::KeyControl:
+            return key(Key(c.code));
+        case InputBindings::Control::MouseControl:
+            return mouseButton(MouseButton(c.code));
+        case InputBindings::Control::PadControl:
+            return padButton(PadButton(c.code));
     }
     return false;
 }
 bool Input::controlDown(const InputBindings::Control& c) const {
     switch (c.kind) {
-    case InputBindings::Control::KeyControl: return keyDown(Key(c.code));
-    case InputBindings::Control::MouseControl: return mouseButtonDown(MouseButton(c.code));
-    case InputBindings::Control::PadControl: return padButtonDown(PadButton(c.code));
+        case InputBindings::Control::KeyControl:
+            return keyDown(Key(c.code));
+        case InputBindings::Control::MouseControl:
+            return mouseButtonDown(MouseButton(c.code));
+        case InputBindings::Control::PadControl:
+            return padButtonDown(PadButton(c.code));
     }
     return false;
 }
 bool Input::controlUp(const InputBindings::Control& c) const {
     switch (c.kind) {
-    case InputBindings::Control::KeyControl: return keyUp(Key(c.code));
-    case InputBindings::Control::MouseControl: return mouseButtonUp(MouseButton(c.code));
-    case InputBindings::Control::PadControl: return padButtonUp(PadButton(c.code));
+        case InputBindings::Control::KeyControl:
+            return keyUp(Key(c.code));
+        case InputBindings::Control::MouseControl:
+            return mouseButtonUp(MouseButton(c.code));
+        case InputBindings::Control::PadControl:
+            return padButtonUp(PadButton(c.code));
     }
     return false;
 }
@@ -284,18 +329,30 @@ bool Input::controlUp(const InputBindings::Control& c) const {
 float Input::motionValue(InputBindings::Motion m) const {
     using M = InputBindings::Motion;
     switch (m) {
-    case M::None: return 0;
-    case M::MouseX: return mouseDelta_.x;
-    case M::MouseY: return -mouseDelta_.y;  // up is positive, like the sticks
-    case M::MouseWheel: return wheel_;
-    case M::PadLeftX: return padAxis(PadAxis::LeftX);
-    case M::PadLeftY: return padAxis(PadAxis::LeftY);
-    case M::PadRightX: return padAxis(PadAxis::RightX);
-    case M::PadRightY: return padAxis(PadAxis::RightY);
-    case M::PadLeftTrigger: return padAxis(PadAxis::LeftTrigger);
-    case M::PadRightTrigger: return padAxis(PadAxis::RightTrigger);
-    case M::PadDpadX: return padAxis(PadAxis::DpadX);
-    case M::PadDpadY: return padAxis(PadAxis::DpadY);
+        case M::None:
+            return 0;
+        case M::MouseX:
+            return mouseDelta_.x;
+        case M::MouseY:
+            return -mouseDelta_.y;  // up is positive, like the sticks
+        case M::MouseWheel:
+            return wheel_;
+        case M::PadLeftX:
+            return padAxis(PadAxis::LeftX);
+        case M::PadLeftY:
+            return padAxis(PadAxis::LeftY);
+        case M::PadRightX:
+            return padAxis(PadAxis::RightX);
+        case M::PadRightY:
+            return padAxis(PadAxis::RightY);
+        case M::PadLeftTrigger:
+            return padAxis(PadAxis::LeftTrigger);
+        case M::PadRightTrigger:
+            return padAxis(PadAxis::RightTrigger);
+        case M::PadDpadX:
+            return padAxis(PadAxis::DpadX);
+        case M::PadDpadY:
+            return padAxis(PadAxis::DpadY);
     }
     return 0;
 }
@@ -356,25 +413,36 @@ void unknownControl(const char* kind, std::string_view name) {
 
 bool Input::button(std::string_view name) const {
     const auto* b = findButton(name);
-    if (!b) { unknownControl("button", name); return false; }
+    if (!b) {
+        unknownControl("button", name);
+        return false;
+    }
     return std::any_of(b->controls.begin(), b->controls.end(), [this](const auto& c) { return controlHeld(c); });
 }
 
 bool Input::buttonDown(std::string_view name) const {
     const auto* b = findButton(name);
-    if (!b) { unknownControl("button", name); return false; }
+    if (!b) {
+        unknownControl("button", name);
+        return false;
+    }
     // Down only when this control is the first of the button's controls to be held.
     bool down = false, heldBefore = false;
     for (const auto& c : b->controls) {
-        if (controlDown(c)) down = true;
-        else if (controlHeld(c)) heldBefore = true;
+        if (controlDown(c))
+            down = true;
+        else if (controlHeld(c))
+            heldBefore = true;
     }
     return down && !heldBefore;
 }
 
 bool Input::buttonUp(std::string_view name) const {
     const auto* b = findButton(name);
-    if (!b) { unknownControl("button", name); return false; }
+    if (!b) {
+        unknownControl("button", name);
+        return false;
+    }
     bool up = false, stillHeld = false;
     for (const auto& c : b->controls) {
         if (controlUp(c)) up = true;
@@ -385,13 +453,19 @@ bool Input::buttonUp(std::string_view name) const {
 
 float Input::axis(std::string_view name) const {
     int i = findAxis(name);
-    if (i < 0) { unknownControl("axis", name); return 0; }
+    if (i < 0) {
+        unknownControl("axis", name);
+        return 0;
+    }
     return axisOut_[size_t(i)];
 }
 
 float Input::axisRaw(std::string_view name) const {
     int i = findAxis(name);
-    if (i < 0) { unknownControl("axis", name); return 0; }
+    if (i < 0) {
+        unknownControl("axis", name);
+        return 0;
+    }
     return axisRaw_[size_t(i)];
 }
 
@@ -401,12 +475,21 @@ Input* installInput(Engine& engine, const std::string& bindingsPath) {
     auto input = std::make_shared<Input>();
     InputBindings b;
     std::string error;
-    if (InputBindings::load(bindingsPath, b, error)) input->setBindings(std::move(b));
-    else log::errorf("input: {}", error);
+    if (InputBindings::load(bindingsPath, b, error))
+        input->setBindings(std::move(b));
+    else
+        log::errorf("input: {}", error);
     input->engine_ = &engine;
     engine.setService<Input>(input);
     engine.addSystem(input.get());
     return input.get();
+}
+
+Vec2 radialDeadZone(Vec2 v, float deadZone) {
+    const float m = std::sqrt(v.x * v.x + v.y * v.y);
+    if (m < deadZone) return {0, 0};
+    const Vec2 dir = m <= 0.00001f ? Vec2{0, 0} : v / m;
+    return dir * ((m - deadZone) / (1 - deadZone));
 }
 
 }  // namespace sl

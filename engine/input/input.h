@@ -25,9 +25,9 @@ namespace sl {
 enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Cancelled };
 
 struct Touch {
-    int id = 0;            // stable while the finger is down; the desktop mouse is kMouseTouchId
-    Vec2 position{0, 0};   // window pixels, origin top-left, y down
-    Vec2 delta{0, 0};      // movement since the previous frame, pixels
+    int id = 0;           // stable while the finger is down; the desktop mouse is kMouseTouchId
+    Vec2 position{0, 0};  // window pixels, origin top-left, y down
+    Vec2 delta{0, 0};     // movement since the previous frame, pixels
     TouchPhase phase = TouchPhase::Began;
     Vec2 startPosition{0, 0};
 };
@@ -38,16 +38,100 @@ constexpr int kMouseTouchId = -1;
 // Keys by layout-independent position. Key::Escape is also the phone's back key.
 enum class Key : uint16_t {
     Unknown = 0,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Escape, Enter, Space, Tab, Backspace, Delete, Insert, Home, End, PageUp, PageDown,
-    Up, Down, Left, Right,
-    LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
-    Minus, Equals, LeftBracket, RightBracket, Semicolon, Apostrophe, Comma, Period, Slash,
-    Backslash, Grave, CapsLock,
-    Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
-    KeypadEnter, KeypadPlus, KeypadMinus,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Escape,
+    Enter,
+    Space,
+    Tab,
+    Backspace,
+    Delete,
+    Insert,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Up,
+    Down,
+    Left,
+    Right,
+    LeftShift,
+    RightShift,
+    LeftCtrl,
+    RightCtrl,
+    LeftAlt,
+    RightAlt,
+    Minus,
+    Equals,
+    LeftBracket,
+    RightBracket,
+    Semicolon,
+    Apostrophe,
+    Comma,
+    Period,
+    Slash,
+    Backslash,
+    Grave,
+    CapsLock,
+    Keypad0,
+    Keypad1,
+    Keypad2,
+    Keypad3,
+    Keypad4,
+    Keypad5,
+    Keypad6,
+    Keypad7,
+    Keypad8,
+    Keypad9,
+    KeypadEnter,
+    KeypadPlus,
+    KeypadMinus,
     Count
 };
 
@@ -58,10 +142,29 @@ const char* keyName(Key key);
 
 enum class MouseButton : uint8_t { Left, Right, Middle, Count };
 
+// LeftTrigger and RightTrigger are the analogue triggers read as buttons: held once pulled past
+// kTriggerPress, let go below kTriggerRelease, so a trigger can fire or aim like a key.
 enum class PadButton : uint8_t {
-    A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-    DpadUp, DpadDown, DpadLeft, DpadRight, Count
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    LeftTrigger,
+    RightTrigger,
+    Count
 };
+constexpr float kTriggerPress = 0.5f, kTriggerRelease = 0.3f;
 
 // Sticks read -1..1 with up and right positive; triggers 0..1. The D-pad axes are derived from
 // the D-pad buttons (right/up +1, left/down -1).
@@ -79,8 +182,18 @@ struct InputBindings {
         std::vector<Control> controls;
     };
     enum class Motion : uint8_t {
-        None, MouseX, MouseY, MouseWheel,
-        PadLeftX, PadLeftY, PadRightX, PadRightY, PadLeftTrigger, PadRightTrigger, PadDpadX, PadDpadY
+        None,
+        MouseX,
+        MouseY,
+        MouseWheel,
+        PadLeftX,
+        PadLeftY,
+        PadRightX,
+        PadRightY,
+        PadLeftTrigger,
+        PadRightTrigger,
+        PadDpadX,
+        PadDpadY
     };
     struct Axis {
         std::string name;
@@ -90,7 +203,7 @@ struct InputBindings {
         float scale = 1;        // multiplies the analogue source (mouse pixels, stick deflection)
         bool snap = true;       // reversing direction jumps through 0 at once
         Motion motion = Motion::None;
-        float dead = 0;         // analogue values with a smaller magnitude read 0
+        float dead = 0;  // analogue values with a smaller magnitude read 0
         bool invert = false;
     };
     std::vector<Button> buttons;
@@ -138,6 +251,10 @@ public:
     bool anyKeyDown() const;
     // The back key (Escape on desktop, the system back button on phones) went down this frame.
     bool backDown() const { return keyDown(Key::Escape); }
+    // A menu's "go back": the back key or the bound "Menu Back" button (a pad's B). Screens with a
+    // back action read this; the mission reads backDown, where B is a game control.
+    bool menuBackDown() const { return backDown() || (hasButton("Menu Back") && buttonDown("Menu Back")); }
+    bool menuBack() const { return key(Key::Escape) || (hasButton("Menu Back") && button("Menu Back")); }
 
     // --- mouse ---
     Vec2 mousePosition() const { return mousePos_; }  // window pixels, origin top-left
@@ -228,10 +345,14 @@ private:
     Vec2 mousePos_{0, 0}, mouseDelta_{0, 0}, windowSize_{1280, 720};
     float wheel_ = 0;
     int padCount_ = 0;
-    std::vector<void*> pads_;  // SDL_GameController*, opened as they connect
+    std::vector<void*> pads_;   // SDL_GameController*, opened as they connect
     Engine* engine_ = nullptr;  // the loop this system is hooked into
     friend Input* installInput(Engine&, const std::string&);
 };
+
+// A stick's radial dead zone: deflections shorter than `deadZone` read zero, the rest are
+// rescaled to start at 0 at its edge and reach 1 at full deflection, keeping their direction.
+Vec2 radialDeadZone(Vec2 v, float deadZone);
 
 // Creates the input service, loads the bindings (a bad file is logged and leaves no named
 // controls) and hooks it into the loop. Returns the service.

@@ -1,4 +1,5 @@
 // Input recordings: the events that reached the service, with the frame each arrived in.
+#include "engine/content/json_util.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/input_event.h"
@@ -6,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <limits>
 
 namespace sl {
 
@@ -35,18 +37,17 @@ bool Input::saveRecording(const std::string& path, std::string& error) const {
 }
 
 bool Input::loadReplay(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "input recording '" + path + "' cannot be read";
+    std::string text, why;
+    if (!content::readTextFile(path, path, content::kMaxJsonBytes, text, why)) {
+        error = "input recording '" + path + "' cannot be read (" + why + ")";
         return false;
     }
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = path + ": not an input recording (" + e.what() + ")";
+    auto parsed = content::parseJsonText(text, path, why);
+    if (!parsed) {
+        error = "not an input recording: " + why;
         return false;
     }
+    nlohmann::json& j = *parsed;
     if (!j.is_object() || j.value("version", 0) != 1 || !j.contains("events") || !j["events"].is_array()) {
         error = path + ": not an input recording (expected {\"version\": 1, \"events\": [...]})";
         return false;
@@ -67,9 +68,15 @@ bool Input::loadReplay(const std::string& path, std::string& error) {
             r.event.code = static_cast<uint8_t>(code);
             r.event.down = ev.at("down").get<bool>();
             r.event.phase = TouchPhase(phase);
-            r.event.id = ev.at("id").get<int>();
-            r.event.pos = {ev.at("pos").at(0).get<float>(), ev.at("pos").at(1).get<float>()};
-            r.event.value = ev.at("value").get<float>();
+            const auto& id = ev.at("id");
+            if (!id.is_number_integer() || id.get<int64_t>() < std::numeric_limits<int>::min() ||
+                id.get<int64_t>() > std::numeric_limits<int>::max())
+                throw std::out_of_range("id out of range");
+            r.event.id = id.get<int>();
+            if (!content::readNumber(ev.at("pos").at(0), r.event.pos.x) ||
+                !content::readNumber(ev.at("pos").at(1), r.event.pos.y) ||
+                !content::readNumber(ev.at("value"), r.event.value))
+                throw std::out_of_range("pos or value is not a number in range");
             last = r.frame;
             loaded.push_back(r);
         } catch (const std::exception& e) {

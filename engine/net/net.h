@@ -69,6 +69,7 @@ struct ImageResponse {
 struct ImageOptions {
     HttpOptions http{.maxBytes = 2 * 1024 * 1024};
     int maxSide = 2048;  // pictures wider or taller than this are refused before decoding
+    int fitSide = 0;     // when set, larger pictures are shrunk to fit this square after decoding
 };
 
 using HttpCallback = std::function<void(const HttpResponse&)>;
@@ -117,5 +118,8 @@ void cancelRequest(RequestId id);
 // Decodes PNG, JPEG, BMP, TGA or GIF bytes to RGBA; false with `error` for anything else, for
 // truncated data and for pictures beyond `maxSide`.
 bool decodePicture(const std::string& bytes, int maxSide, Picture& out, std::string& error);
+// Shrinks `p` (keeping its shape, averaging the pixels each new one covers) so neither side is
+// longer than `side`; smaller pictures are left alone.
+void shrinkToFit(Picture& p, int side);
 
 }  // namespace sl

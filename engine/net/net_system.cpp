@@ -6,9 +6,12 @@
 #include "engine/net/net.h"
 #include "engine/net/url.h"
 
+#ifndef __EMSCRIPTEN__  // the browser build fetches through the page: net_fetch.cpp
 #include <curl/curl.h>
+#endif
 
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -29,6 +32,7 @@ const char* toString(HttpStatus s) {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 enum class JobKind { Text, Image, Reach };
 
 struct Job {
@@ -37,12 +41,15 @@ struct Job {
     std::string url;
     HttpOptions http;
     int maxSide = 0;
+    int fitSide = 0;
     std::atomic<bool> cancelled{false};
 
     // Filled on the worker.
     CURL* easy = nullptr;
     std::string buffer;
     bool tooLarge = false;
+    std::string scheme, host;  // of the address asked for; a redirect may not leave them
+    std::string refusedRedirect;
     char curlError[CURL_ERROR_SIZE] = {};
     HttpResponse text;
     ImageResponse image;
@@ -65,12 +72,54 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Job*>(user)->cancelled.load(std::memory_order_relaxed) ? 1 : 0;
 }
 
+// The scheme and host of `url` as curl itself reads them, lower case.
+bool schemeAndHost(const char* url, std::string& scheme, std::string& host) {
+    CURLU* u = curl_url();
+    if (!u) return false;
+    char* sc = nullptr;
+    char* h = nullptr;
+    bool ok = curl_url_set(u, CURLUPART_URL, url, 0) == CURLUE_OK &&
+              curl_url_get(u, CURLUPART_SCHEME, &sc, 0) == CURLUE_OK &&
+              curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK;
+    if (ok) {
+        scheme = sc;
+        host = h;
+        for (auto* s : {&scheme, &host})
+            for (auto& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    curl_free(sc);
+    curl_free(h);
+    curl_url_cleanup(u);
+    return ok;
+}
+
+// Runs before every request of a transfer, redirects included: a server may send the game on
+// to another path of its own host, never to another host (which the game never chose to trust)
+// and never from https down to http.
+int onRequest(void* user, char*, char*, int, int) {
+    auto* job = static_cast<Job*>(user);
+    char* url = nullptr;
+    curl_easy_getinfo(job->easy, CURLINFO_EFFECTIVE_URL, &url);
+    std::string scheme, host;
+    if (!url || !schemeAndHost(url, scheme, host) || host != job->host ||
+        (job->scheme == "https" && scheme != "https")) {
+        job->refusedRedirect = url ? url : "?";
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
 long millis(double seconds) { return seconds <= 0 ? 1 : static_cast<long>(seconds * 1000.0 + 0.5); }
 
 // Sorts a finished transfer into the outcome game code reacts to.
 void classify(Job& job, CURLcode code, HttpStatus& status, std::string& error, long& httpCode) {
     curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &httpCode);
     const std::string detail = job.curlError[0] ? job.curlError : curl_easy_strerror(code);
+    if (!job.refusedRedirect.empty()) {
+        status = HttpStatus::ProtocolError;
+        error = "redirect to another host or a weaker scheme refused: " + job.refusedRedirect.substr(0, 200);
+        return;
+    }
     if (job.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         status = HttpStatus::DataProcessingError;
         error = "answer larger than " + std::to_string(job.http.maxBytes) + " bytes";
@@ -151,6 +200,7 @@ public:
     RequestId getImage(const std::string& url, const ImageOptions& options, ImageCallback cb, Handle owner) override {
         auto job = makeJob(JobKind::Image, url, options.http);
         job->maxSide = options.maxSide;
+        job->fitSide = options.fitSide;
         Pending p;
         p.job = job;
         p.owner = owner;
@@ -312,6 +362,7 @@ private:
         CURL* e = curl_easy_init();
         if (!e) return nullptr;
         job.easy = e;
+        schemeAndHost(job.url.c_str(), job.scheme, job.host);
         curl_easy_setopt(e, CURLOPT_URL, job.url.c_str());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job.curlError);
@@ -330,7 +381,9 @@ private:
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // decoded bytes still count towards the limit
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, job.http.maxRedirects > 0 ? 1L : 0L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(job.http.maxRedirects));
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, job.scheme == "https" ? "https" : "http,https");
+        curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &onRequest);
+        curl_easy_setopt(e, CURLOPT_PREREQDATA, &job);
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.http.maxBytes));
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, job.http.lowSpeedLimit);
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, job.http.lowSpeedTime);
@@ -367,6 +420,8 @@ private:
         // Pictures are decoded here so a large one never costs the main thread a frame.
         if (status == HttpStatus::Ok && !decodePicture(job.buffer, job.maxSide, job.image.picture, job.image.error))
             job.image.status = HttpStatus::DataProcessingError;
+        else if (status == HttpStatus::Ok && job.fitSide > 0)
+            shrinkToFit(job.image.picture, job.fitSide);
         job.buffer.clear();
         job.buffer.shrink_to_fit();
     }
@@ -391,6 +446,7 @@ private:
 
 std::once_flag g_curlInit;
 bool g_curlOk = false;
+#endif
 
 NetService* currentService() {
     Engine* e = Engine::currentOrNull();
@@ -403,6 +459,7 @@ Handle ownerHandle(const Component* owner) { return owner ? owner->handle() : Ha
 
 }  // namespace
 
+#ifndef __EMSCRIPTEN__
 bool installNet(Engine& engine, NetMode mode) {
     uninstallNet(engine);
     bool online = mode == NetMode::Online;
@@ -419,6 +476,7 @@ bool installNet(Engine& engine, NetMode mode) {
     engine.setService<NetService>(sys);
     return ok;
 }
+#endif
 
 void uninstallNet(Engine& engine) {
     if (engine.service<NetService>()) engine.removeService<NetService>();

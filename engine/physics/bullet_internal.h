@@ -37,10 +37,10 @@ struct CollisionProxy {
         Mover,    // a character mover's capsule
     };
     Collider* collider = nullptr;
-    Handle handle;               // the collider component's handle, for pair bookkeeping
+    Handle handle;  // the collider component's handle, for pair bookkeeping
     Kind kind = Unbound;
-    Body* owner = nullptr;       // Member: the body; Trigger: the body it rides on, if any
-    int childIndex = -1;         // Member: index in the body's compound
+    Body* owner = nullptr;  // Member: the body; Trigger: the body it rides on, if any
+    int childIndex = -1;    // Member: index in the body's compound
     int layer = 0;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // standalone kinds only
@@ -48,7 +48,7 @@ struct CollisionProxy {
     Quat lastRot{1, 0, 0, 0};
     Vec3 lastScale{1};
     Vec3 builtScale{1};
-    bool pending = false;        // in the world's list of colliders to (re)resolve
+    bool pending = false;  // in the world's list of colliders to (re)resolve
     bool inWorld = false;
 };
 
@@ -68,6 +68,7 @@ struct BodyState {
     bool inWorld = false;
     bool shapeDirty = true;
     bool kinematicInWorld = false;
+    bool toSync = false;  // in the world's list of bodies whose pose changed
 };
 
 // Object pose without scale.

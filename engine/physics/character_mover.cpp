@@ -49,9 +49,8 @@ void CharacterMover::setSize(float r, float h) {
 }
 
 bool CharacterMover::sweep(Vec3 from, Vec3 dir, float dist, Sweep& out) const {
-    PhysicsWorld* w = PhysicsWorld::of(engine());
     PhysicsWorld::SweepResult r;
-    if (!w || !w->sweepMover(*this, from, dir, dist, r)) return false;
+    if (!world_ || !world_->sweepMover(*this, from, dir, dist, r)) return false;
     out.collider = r.collider;
     out.point = r.point;
     out.normal = r.normal;
@@ -83,9 +82,8 @@ bool CharacterMover::walkable(const Sweep& s, Vec3 centre, float edgeTop) const 
     if (s.normal.y <= 0 || s.point.y > edgeTop) return false;
     Vec3 toAxis = Vec3(centre.x - s.point.x, 0, centre.z - s.point.z);
     Vec3 probe = s.point - normalizeSafe(toAxis) * 0.02f + up * 0.05f;
-    PhysicsWorld* w = PhysicsWorld::of(engine());
     PhysicsWorld::SweepResult r;
-    if (!w || !w->rayMover(*this, probe, -up, 0.1f, r)) return false;
+    if (!world_ || !world_->rayMover(*this, probe, -up, 0.1f, r)) return false;
     return angleBetween(r.normal, up) <= slopeLimit + 0.01f;
 }
 
@@ -148,10 +146,19 @@ uint32_t CharacterMover::move(Vec3 motion) {
         return flags_;
     }
     w->ensureBuilt();
+    world_ = w;  // for the sweeps of this move, instead of a service lookup each
     const float len = length(motion);
     if (len < minMoveDistance || !proxy_->shape) return flags_;
     const Vec3 start = o.transformPoint(center);
     const bool wasGrounded = grounded_;
+    {
+        // Everything the move's sweeps can reach: the capsule grown by the move, two steps (up
+        // and the snap down), the skins and the edge probe.
+        const auto& capsule = static_cast<const btCapsuleShape&>(*proxy_->shape);
+        const Vec3 extent = glm::abs(o.rotation() * axis::up) * capsule.getHalfHeight() + Vec3(capsule.getRadius());
+        const Vec3 reach = extent + Vec3(len + 2 * stepOffset + 2 * skinWidth + 0.2f);
+        w->beginMoverSweeps(*this, start - reach, start + reach);
+    }
     bool lifted = false;
     Vec3 pos = attempt(start, motion, wasGrounded, true, lifted);
     if (lifted && !grounded_) {
@@ -162,6 +169,7 @@ uint32_t CharacterMover::move(Vec3 motion) {
         hitHandles_.clear();
         pos = attempt(start, motion, wasGrounded, false, lifted);
     }
+    w->endMoverSweeps();
     Vec3 delta = pos - start;
     o.setPosition(o.position() + delta);
     float dt = engine().time().deltaTime();

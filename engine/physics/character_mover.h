@@ -13,10 +13,10 @@ class CharacterMover final : public Collider {
     SL_COMPONENT(CharacterMover)
 public:
     float radius = 0.5f;
-    float height = 2.0f;        // full height including both caps
-    float slopeLimit = 45.0f;   // degrees
+    float height = 2.0f;       // full height including both caps
+    float slopeLimit = 45.0f;  // degrees
     float stepOffset = 0.3f;
-    float skinWidth = 0.02f;    // gap kept between the capsule and what it touches
+    float skinWidth = 0.02f;  // gap kept between the capsule and what it touches
     float minMoveDistance = 0.0f;
 
     static void describe(Describe<CharacterMover>& d);
@@ -55,6 +55,7 @@ private:
     float fallSpeed_ = 0;
     std::vector<MoverHit> hits_;
     std::vector<Handle> hitHandles_;
+    PhysicsWorld* world_ = nullptr;  // the world of the move in progress
 };
 
 }  // namespace sl

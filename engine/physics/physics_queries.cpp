@@ -5,6 +5,7 @@
 #include "engine/physics/body.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/exact_shapes.h"
 #include "engine/physics/world_impl.h"
 
 #include <algorithm>
@@ -97,7 +98,8 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
     Vec3 origin, dir;
     float length;
     std::vector<RaycastHit>& out;
-    AllRays(Filter fl, Vec3 o, Vec3 d, float len, std::vector<RaycastHit>& v) : f(fl), origin(o), dir(d), length(len), out(v) {}
+    AllRays(Filter fl, Vec3 o, Vec3 d, float len, std::vector<RaycastHit>& v)
+        : f(fl), origin(o), dir(d), length(len), out(v) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return f.passes(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
@@ -166,8 +168,7 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
 struct CapsuleQuery {
     btCapsuleShape shape;
     btTransform pose;
-    CapsuleQuery(Vec3 p1, Vec3 p2, float radius)
-        : shape(std::max(radius, 1e-4f), std::max(distance(p1, p2), 0.0f)) {
+    CapsuleQuery(Vec3 p1, Vec3 p2, float radius) : shape(std::max(radius, 1e-4f), std::max(distance(p1, p2), 0.0f)) {
         Vec3 axisDir = p2 - p1;
         Quat q = identityQuat();
         float l = length(axisDir);
@@ -175,12 +176,144 @@ struct CapsuleQuery {
             Vec3 d = axisDir / l;
             Vec3 ax = cross(axis::up, d);
             float c = clamp(dot(axis::up, d), -1.0f, 1.0f);
-            if (length(ax) > 1e-6f) q = glm::angleAxis(std::acos(c), glm::normalize(ax));
-            else if (c < 0) q = glm::angleAxis(kPi, axis::right);
+            if (length(ax) > 1e-6f)
+                q = glm::angleAxis(std::acos(c), glm::normalize(ax));
+            else if (c < 0)
+                q = glm::angleAxis(kPi, axis::right);
         }
         pose = btPose((p1 + p2) * 0.5f, q);
     }
 };
+
+// Where a ray (or a box moved along it, grown by `grow`) first meets an axis-aligned box; +inf
+// when it never does. Candidates that start beyond the closest hit so far are skipped with it.
+float entryDistance(const btVector3& mn, const btVector3& mx, Vec3 grow, Vec3 o, Vec3 invDir) {
+    float t0 = 0, t1 = INFINITY;
+    for (int i = 0; i < 3; ++i) {
+        float a = (mn[i] - grow[i] - o[i]) * invDir[i], b = (mx[i] + grow[i] - o[i]) * invDir[i];
+        if (a > b) std::swap(a, b);
+        if (a != a) a = -INFINITY;  // 0 * inf on a parallel axis inside the slab
+        if (b != b) b = INFINITY;
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return INFINITY;
+    }
+    return t0;
+}
+
+Vec3 inverseOf(Vec3 d) {
+    Vec3 inv;
+    for (int i = 0; i < 3; ++i) inv[i] = d[i] == 0 ? INFINITY : 1.0f / d[i];
+    return inv;
+}
+
+// Walks the broadphase along a ray and answers boxes, spheres and capsules in closed form; any
+// other shape (meshes, terrain, compound bodies) goes to Bullet's own single-object ray test.
+struct ExactRayWalk final : btBroadphaseRayCallback {
+    ClosestRay& cb;
+    btTransform from, to;
+    Vec3 invDir;
+    ExactRayWalk(ClosestRay& c) : cb(c) {
+        from.setIdentity();
+        to.setIdentity();
+        from.setOrigin(bt(c.origin));
+        to.setOrigin(bt(c.origin + c.dir * c.length));
+        invDir = inverseOf(c.dir);
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = invDir[i] == INFINITY ? BT_LARGE_FLOAT : invDir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+        }
+        m_lambda_max = c.length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        visit(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    // One candidate that already passed the filter.
+    void visit(btCollisionObject* o) {
+        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        const float best = cb.m_closestHitFraction * cb.length;
+        if (entryDistance(proxy->m_aabbMin, proxy->m_aabbMax, Vec3(0), cb.origin, invDir) >= best) return;
+        exact::Hit h;
+        switch (exact::ray(*o, cb.origin, cb.dir, best, h)) {
+            case exact::Result::Miss:
+                break;
+            case exact::Result::Hit:
+                if (Collider* c = cb.f.accept(o, -1); c && h.distance < best) {
+                    cb.m_closestHitFraction = h.distance / cb.length;
+                    cb.m_collisionObject = o;
+                    fill(cb.hit, c, h.point, h.normal, h.distance, -1);
+                    cb.found = true;
+                }
+                break;
+            case exact::Result::Unsupported:
+                btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+                break;
+        }
+    }
+};
+
+// The same for a capsule (or sphere) swept along a ray: the broadphase walk is grown by the
+// capsule's box, upright-enough pairs are answered in closed form, the rest by Bullet.
+struct ExactSweepWalk final : btBroadphaseRayCallback {
+    ClosestSweep& cb;
+    const btConvexShape& shape;
+    btTransform from, to;
+    Vec3 centre, axis, grow, invDir;
+    float halfSegment, radius, allowedPenetration;
+    ExactSweepWalk(ClosestSweep& c, const btConvexShape& s, Vec3 ctr, Quat rot, Vec3 ax, float half, float r,
+                   float penetration)
+        : cb(c), shape(s), centre(ctr), axis(ax), halfSegment(half), radius(r), allowedPenetration(penetration) {
+        from = btPose(ctr, rot);
+        to = btPose(ctr + c.dir * c.length, rot);
+        grow = glm::abs(ax) * half + Vec3(r);
+        invDir = inverseOf(c.dir);
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = invDir[i] == INFINITY ? BT_LARGE_FLOAT : invDir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+        }
+        m_lambda_max = c.length;
+    }
+    void run(btBroadphaseInterface& bp) { bp.rayTest(from.getOrigin(), to.getOrigin(), *this, bt(-grow), bt(grow)); }
+    // The box the whole sweep passes through.
+    void sweptBounds(Vec3& mn, Vec3& mx) const {
+        const Vec3 end = centre + cb.dir * cb.length;
+        mn = glm::min(centre, end) - grow;
+        mx = glm::max(centre, end) + grow;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        visit(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    // One candidate that already passed the filter.
+    void visit(btCollisionObject* o) {
+        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        const float best = cb.m_closestHitFraction * cb.length;
+        if (entryDistance(proxy->m_aabbMin, proxy->m_aabbMax, grow, centre, invDir) >= best) return;
+        exact::Hit h;
+        switch (exact::sweep(*o, centre, axis, halfSegment, radius, cb.dir, best, h)) {
+            case exact::Result::Miss:
+                break;
+            case exact::Result::Hit:
+                if (Collider* c = cb.f.accept(o, -1); c && h.distance < best && dot(h.normal, cb.dir) <= 0.01f) {
+                    cb.m_closestHitFraction = h.distance / cb.length;
+                    fill(cb.hit, c, h.point, h.normal, h.distance, -1);
+                    cb.found = true;
+                }
+                break;
+            case exact::Result::Unsupported:
+                btCollisionWorld::objectQuerySingle(&shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(),
+                                                    cb, allowedPenetration);
+                break;
+        }
+    }
+};
+
+bool inside(Vec3 mn, Vec3 mx, Vec3 outerMin, Vec3 outerMax) {
+    return glm::all(glm::greaterThanEqual(mn, outerMin)) && glm::all(glm::lessThanEqual(mx, outerMax));
+}
 
 }  // namespace
 
@@ -191,8 +324,10 @@ Collider* PhysicsWorld::resolve(const void* btObject, int child, LayerMask mask,
         c = static_cast<const CollisionProxy*>(o->getUserPointer())->collider;
     } else if (o->getUserIndex() == kTagBody) {
         auto* s = static_cast<const BodyState*>(o->getUserPointer());
-        if (s->direct && !s->members.empty()) c = s->members[0];
-        else if (child >= 0 && static_cast<size_t>(child) < s->members.size()) c = s->members[static_cast<size_t>(child)];
+        if (s->direct && !s->members.empty())
+            c = s->members[0];
+        else if (child >= 0 && static_cast<size_t>(child) < s->members.size())
+            c = s->members[static_cast<size_t>(child)];
     }
     if (!c) return nullptr;
     const CollisionProxy& p = *c->proxy_;
@@ -208,7 +343,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     if (dir == Vec3(0) || !(len > 0)) return std::nullopt;
     ensureBuilt();
     ClosestRay cb(Filter{this, mask, triggersFor(triggers)}, origin, dir, len);
-    impl_->world.rayTest(bt(origin), bt(origin + dir * len), cb);
+    ExactRayWalk walk(cb);
+    impl_->broadphase.rayTest(walk.from.getOrigin(), walk.to.getOrigin(), walk);
     if (!cb.found) return std::nullopt;
     return cb.hit;
 }
@@ -249,22 +385,23 @@ std::optional<RaycastHit> PhysicsWorld::capsuleCast(Vec3 p1, Vec3 p2, float radi
     if (dir == Vec3(0) || !(len > kMinSweep)) return std::nullopt;
     ensureBuilt();
     ClosestSweep cb(Filter{this, mask, triggersFor(triggers)}, len, dir);
+    const float penetration = impl_->world.getDispatchInfo().m_allowedCcdPenetration;
     if (distance(p1, p2) < 1e-5f) {
         btSphereShape s(std::max(radius, 1e-4f));
-        btTransform from = btPose(p1, identityQuat()), to = btPose(p1 + dir * len, identityQuat());
-        impl_->world.convexSweepTest(&s, from, to, cb);
+        ExactSweepWalk(cb, s, p1, identityQuat(), axis::up, 0, s.getRadius(), penetration).run(impl_->broadphase);
     } else {
         CapsuleQuery q(p1, p2, radius);
-        btTransform to = q.pose;
-        to.setOrigin(q.pose.getOrigin() + bt(dir * len));
-        impl_->world.convexSweepTest(&q.shape, q.pose, to, cb);
+        ExactSweepWalk(cb, q.shape, toVec(q.pose.getOrigin()), toQuat(q.pose.getRotation()), normalizeSafe(p2 - p1),
+                       q.shape.getHalfHeight(), q.shape.getRadius(), penetration)
+            .run(impl_->broadphase);
     }
     if (!cb.found) return std::nullopt;
     return cb.hit;
 }
 
-std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers) {
-    std::vector<Collider*> out;
+void PhysicsWorld::overlapSphere(std::vector<Collider*>& out, Vec3 center, float radius, LayerMask mask,
+                                 QueryTriggers triggers) {
+    out.clear();
     ensureBuilt();
     btSphereShape s(std::max(radius, 1e-4f));
     btCollisionObject probe;
@@ -272,12 +409,11 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, La
     probe.setWorldTransform(btPose(center, identityQuat()));
     OverlapCollector cb(Filter{this, mask, triggersFor(triggers)}, &probe, &out);
     impl_->world.contactTest(&probe, cb);
-    return out;
 }
 
-std::vector<Collider*> PhysicsWorld::overlapCapsule(Vec3 p1, Vec3 p2, float radius, LayerMask mask,
-                                                    QueryTriggers triggers) {
-    std::vector<Collider*> out;
+void PhysicsWorld::overlapCapsule(std::vector<Collider*>& out, Vec3 p1, Vec3 p2, float radius, LayerMask mask,
+                                  QueryTriggers triggers) {
+    out.clear();
     ensureBuilt();
     CapsuleQuery q(p1, p2, radius);
     btCollisionObject probe;
@@ -285,6 +421,18 @@ std::vector<Collider*> PhysicsWorld::overlapCapsule(Vec3 p1, Vec3 p2, float radi
     probe.setWorldTransform(q.pose);
     OverlapCollector cb(Filter{this, mask, triggersFor(triggers)}, &probe, &out);
     impl_->world.contactTest(&probe, cb);
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers) {
+    std::vector<Collider*> out;
+    overlapSphere(out, center, radius, mask, triggers);
+    return out;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapCapsule(Vec3 p1, Vec3 p2, float radius, LayerMask mask,
+                                                    QueryTriggers triggers) {
+    std::vector<Collider*> out;
+    overlapCapsule(out, p1, p2, radius, mask, triggers);
     return out;
 }
 
@@ -310,6 +458,31 @@ bool PhysicsWorld::checkCapsule(Vec3 p1, Vec3 p2, float radius, LayerMask mask, 
     return cb.any;
 }
 
+void PhysicsWorld::beginMoverSweeps(const CharacterMover& m, Vec3 mn, Vec3 mx) {
+    gathered_.clear();
+    gatherFor_ = nullptr;
+    const CollisionProxy& p = *m.proxy_;
+    struct Gather final : btBroadphaseAabbCallback {
+        Filter f;
+        std::vector<void*>& out;
+        Gather(Filter fl, std::vector<void*>& o) : f(fl), out(o) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (f.passes(static_cast<const btCollisionObject*>(proxy->m_clientObject)))
+                out.push_back(proxy->m_clientObject);
+            return true;
+        }
+    } gather(Filter{this, collisionMask(m.object().layer()), false, p.object.get(), &m.object()}, gathered_);
+    impl_->broadphase.aabbTest(bt(mn), bt(mx), gather);
+    gatherFor_ = &m;
+    gatherMin_ = mn;
+    gatherMax_ = mx;
+}
+
+void PhysicsWorld::endMoverSweeps() {
+    gatherFor_ = nullptr;
+    gathered_.clear();
+}
+
 bool PhysicsWorld::sweepMover(const CharacterMover& m, Vec3 from, Vec3 dir, float dist, SweepResult& out) {
     const CollisionProxy& p = *m.proxy_;
     if (!p.shape || !(dist > kMinSweep)) return false;
@@ -317,7 +490,15 @@ bool PhysicsWorld::sweepMover(const CharacterMover& m, Vec3 from, Vec3 dir, floa
     Filter f{this, collisionMask(m.object().layer()), false, p.object.get(), &m.object()};
     ClosestSweep cb(f, dist, dir);
     Quat rot = m.object().rotation();
-    impl_->world.convexSweepTest(convex, btPose(from, rot), btPose(from + dir * dist, rot), cb);
+    const auto& capsule = static_cast<const btCapsuleShape&>(*convex);
+    ExactSweepWalk walk(cb, *convex, from, rot, rot * axis::up, capsule.getHalfHeight(), capsule.getRadius(),
+                        impl_->world.getDispatchInfo().m_allowedCcdPenetration);
+    Vec3 mn, mx;
+    walk.sweptBounds(mn, mx);
+    if (gatherFor_ == &m && inside(mn, mx, gatherMin_, gatherMax_))
+        for (void* o : gathered_) walk.visit(static_cast<btCollisionObject*>(o));
+    else
+        walk.run(impl_->broadphase);
     if (!cb.found) return false;
     out.collider = cb.hit.collider;
     out.point = cb.hit.point;
@@ -331,7 +512,12 @@ bool PhysicsWorld::rayMover(const CharacterMover& m, Vec3 from, Vec3 dir, float 
     if (!(dist > kMinSweep)) return false;
     Filter f{this, collisionMask(m.object().layer()), false, p.object.get(), &m.object()};
     ClosestRay cb(f, from, dir, dist);
-    impl_->world.rayTest(bt(from), bt(from + dir * dist), cb);
+    ExactRayWalk walk(cb);
+    const Vec3 end = from + dir * dist;
+    if (gatherFor_ == &m && inside(glm::min(from, end), glm::max(from, end), gatherMin_, gatherMax_))
+        for (void* o : gathered_) walk.visit(static_cast<btCollisionObject*>(o));
+    else
+        impl_->broadphase.rayTest(walk.from.getOrigin(), walk.to.getOrigin(), walk);
     if (!cb.found) return false;
     out.collider = cb.hit.collider;
     out.point = cb.hit.point;

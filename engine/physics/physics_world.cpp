@@ -16,7 +16,6 @@
 
 namespace sl {
 
-
 Pose poseOf(const Object& o) { return {o.position(), o.rotation()}; }
 Vec3 shapeOrigin(const Object& o, Vec3 localOffset) {
     return localOffset == Vec3(0) ? o.position() : o.transformPoint(localOffset);
@@ -59,8 +58,15 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
     impl_->world.setGravity(bt(gravity_));
     impl_->world.getSolverInfo().m_numIterations = 10;
+    // Only what is awake (or was moved, which updates its box itself) needs a new box each step;
+    // by default Bullet recomputes every object's, the whole level's fixed pieces included.
+    impl_->world.setForceUpdateAllAabbs(false);
     pairs_.reserve(256);
     events_.reserve(256);
+    changed_.reserve(256);
+    changing_.reserve(256);
+    bodiesToSync_.reserve(64);
+    gathered_.reserve(64);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -71,6 +77,8 @@ PhysicsWorld::~PhysicsWorld() {
     for (int i = w.getNumCollisionObjects() - 1; i >= 0; --i) w.removeCollisionObject(w.getCollisionObjectArray()[i]);
     for (Collider* c : colliders_) c->proxy_->inWorld = false, c->proxy_->kind = CollisionProxy::Unbound;
     for (Body* b : bodies_) b->state_->inWorld = false;
+    for (auto& [o, w] : watched_)
+        if (o->watcher() == this) const_cast<Object*>(o)->setWatcher(nullptr);
 }
 
 btDiscreteDynamicsWorld* PhysicsWorld::native() const { return &impl_->world; }
@@ -140,6 +148,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     p.collider = &c;
     p.handle = c.handle();
     if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
+    watch(c.object(), &c, nullptr);
     colliderChanged(c);
 }
 
@@ -166,12 +175,14 @@ void PhysicsWorld::removeCollider(Collider& c) {
     std::erase(pending_, &c);
     c.proxy_->pending = false;
     c.proxy_->collider = nullptr;
+    unwatch(c.object(), &c, nullptr);
 }
 
 void PhysicsWorld::addBody(Body& b) {
     auto& s = *b.state_;
     if (std::find(bodies_.begin(), bodies_.end(), &b) != bodies_.end()) return;
     bodies_.push_back(&b);
+    watch(b.object(), nullptr, &b);
     Pose pose = poseOf(b.object());
     s.lastPos = pose.p;
     s.lastRot = pose.q;
@@ -188,8 +199,8 @@ void PhysicsWorld::removeBody(Body& b) {
     if (it == bodies_.end()) return;
     auto& s = *b.state_;
     for (Joint* j : joints_)
-        if (j->constraint_ && (&j->constraint_->getRigidBodyA() == s.rigid.get() ||
-                               &j->constraint_->getRigidBodyB() == s.rigid.get())) {
+        if (j->constraint_ &&
+            (&j->constraint_->getRigidBodyA() == s.rigid.get() || &j->constraint_->getRigidBodyB() == s.rigid.get())) {
             impl_->world.removeConstraint(j->constraint_.get());
             j->constraint_.reset();
             j->dirty_ = true;
@@ -200,6 +211,11 @@ void PhysicsWorld::removeBody(Body& b) {
     }
     *it = bodies_.back();
     bodies_.pop_back();
+    unwatch(b.object(), nullptr, &b);
+    if (s.toSync) {
+        std::erase(bodiesToSync_, &b);
+        s.toSync = false;
+    }
     // Its colliders fall back to an outer body or become fixed.
     auto members = s.members;
     s.members.clear();
@@ -212,8 +228,32 @@ void PhysicsWorld::removeBody(Body& b) {
         if (c->proxy_->owner == &b) colliderChanged(*c);
 }
 
-void PhysicsWorld::bodyChanged(Body& b) {
-    b.state_->shapeDirty = true;
+void PhysicsWorld::bodyChanged(Body& b) { b.state_->shapeDirty = true; }
+
+void PhysicsWorld::watch(Object& o, Collider* c, Body* b) {
+    Watched& w = watched_[&o];
+    if (c && std::find(w.colliders.begin(), w.colliders.end(), c) == w.colliders.end()) w.colliders.push_back(c);
+    if (b) w.body = b;
+    o.setWatcher(this);
+    (void)o.position();  // a clean pose, so its next change is heard
+}
+
+void PhysicsWorld::unwatch(Object& o, Collider* c, Body* b) {
+    auto it = watched_.find(&o);
+    if (it == watched_.end()) return;
+    Watched& w = it->second;
+    if (c) std::erase(w.colliders, c);
+    if (b && w.body == b) w.body = nullptr;
+    if (!w.colliders.empty() || w.body) return;
+    if (o.watcher() == this) o.setWatcher(nullptr);
+    watched_.erase(it);
+}
+
+void PhysicsWorld::objectChanged(Object& o) {
+    auto it = watched_.find(&o);
+    if (it == watched_.end() || it->second.queued) return;
+    it->second.queued = true;
+    changed_.push_back(&o);
 }
 
 void PhysicsWorld::addJoint(Joint& j) {
@@ -281,11 +321,15 @@ void PhysicsWorld::bindCollider(Collider& c) {
     }
     if (body && !c.isTrigger)
         log::once("physics.concave-body." + o.path(), log::Level::Warn,
-                  "physics: " + o.path() + ": a mesh or terrain collider cannot move with a dynamic body; "
-                  "it stays where its object is (set 'convex' on the mesh to let it move)");
-    if (dynamic_cast<CharacterMover*>(&c)) p.kind = CollisionProxy::Mover;
-    else if (c.isTrigger) p.kind = CollisionProxy::Trigger;
-    else p.kind = body ? CollisionProxy::Moving : CollisionProxy::Fixed;
+                  "physics: " + o.path() +
+                      ": a mesh or terrain collider cannot move with a dynamic body; "
+                      "it stays where its object is (set 'convex' on the mesh to let it move)");
+    if (dynamic_cast<CharacterMover*>(&c))
+        p.kind = CollisionProxy::Mover;
+    else if (c.isTrigger)
+        p.kind = CollisionProxy::Trigger;
+    else
+        p.kind = body ? CollisionProxy::Moving : CollisionProxy::Fixed;
     p.owner = c.isTrigger ? body : nullptr;
 
     p.lastScale = o.lossyScale();
@@ -307,18 +351,18 @@ void PhysicsWorld::bindCollider(Collider& c) {
     co.setWorldTransform(btPose(shapeOrigin(o, c.shapeOffset()), p.lastRot));
     co.setInterpolationWorldTransform(co.getWorldTransform());
     switch (p.kind) {
-    case CollisionProxy::Fixed:
-        co.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        co.setActivationState(ISLAND_SLEEPING);
-        break;
-    case CollisionProxy::Trigger:
-        co.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        co.forceActivationState(DISABLE_DEACTIVATION);
-        break;
-    default:
-        co.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-        co.forceActivationState(DISABLE_DEACTIVATION);
-        break;
+        case CollisionProxy::Fixed:
+            co.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            co.setActivationState(ISLAND_SLEEPING);
+            break;
+        case CollisionProxy::Trigger:
+            co.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            co.forceActivationState(DISABLE_DEACTIVATION);
+            break;
+        default:
+            co.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+            co.forceActivationState(DISABLE_DEACTIVATION);
+            break;
     }
     impl_->world.addCollisionObject(&co, -1, -1);
     p.inWorld = true;
@@ -378,17 +422,21 @@ void PhysicsWorld::rebuildBody(Body& b) {
     float mass = b.isKinematic ? 0.0f : std::max(b.mass, 1e-4f);
     btVector3 inertia(0, 0, 0);
     if (mass > 0) {
-        if (s.members.empty()) inertia = btVector3(mass, mass, mass) * 0.1f;
-        else shape->calculateLocalInertia(mass, inertia);
+        if (s.members.empty())
+            inertia = btVector3(mass, mass, mass) * 0.1f;
+        else
+            shape->calculateLocalInertia(mass, inertia);
     }
     rb.setMassProps(mass, inertia);
     rb.updateInertiaTensor();
-    int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.isKinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     rb.setCollisionFlags(flags);
-    rb.setFlags(b.useGravity ? (rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (rb.getFlags() | BT_DISABLE_WORLD_GRAVITY));
-    rb.setAngularFactor(btVector3(b.freezeRotationX ? 0.0f : 1.0f, b.freezeRotationY ? 0.0f : 1.0f,
-                                  b.freezeRotationZ ? 0.0f : 1.0f));
+    rb.setFlags(b.useGravity ? (rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY)
+                             : (rb.getFlags() | BT_DISABLE_WORLD_GRAVITY));
+    rb.setAngularFactor(
+        btVector3(b.freezeRotationX ? 0.0f : 1.0f, b.freezeRotationY ? 0.0f : 1.0f, b.freezeRotationZ ? 0.0f : 1.0f));
     rb.setDamping(0, 0);  // drag is ours, see applyDrag
     rb.setSleepingThresholds(0.15f, 0.15f);
     if (!s.members.empty()) {
@@ -402,9 +450,12 @@ void PhysicsWorld::rebuildBody(Body& b) {
     s.lastRot = bp.q;
     w.addRigidBody(&rb, -1, -1);
     rb.setGravity(b.useGravity ? bt(gravity_) : btVector3(0, 0, 0));
-    if (b.isKinematic) rb.forceActivationState(DISABLE_DEACTIVATION);
-    else if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
-    else rb.activate(true);
+    if (b.isKinematic)
+        rb.forceActivationState(DISABLE_DEACTIVATION);
+    else if (rb.getActivationState() == DISABLE_DEACTIVATION)
+        rb.forceActivationState(ACTIVE_TAG);
+    else
+        rb.activate(true);
     s.inWorld = true;
     for (Joint* j : joints_) j->dirty_ = true;
 }
@@ -425,7 +476,8 @@ void PhysicsWorld::resolvePending() {
 }
 
 bool PhysicsWorld::ensureBuilt() {
-    if (!pending_.empty()) resolvePending();
+    if (!pending_.empty())
+        resolvePending();
     else
         for (Body* b : bodies_)
             if (b->state_->shapeDirty) {
@@ -437,43 +489,31 @@ bool PhysicsWorld::ensureBuilt() {
 
 // ------------------------------------------------------------------ poses
 
+// Only what changed since the last sync is visited: the objects that reported a move, a new
+// scale or layer, and the bodies they belong to. Fixed level geometry costs nothing until
+// something moves it.
 void PhysicsWorld::syncPoses() {
-    auto& w = impl_->world;
-    for (Collider* c : colliders_) {
-        auto& p = *c->proxy_;
-        if (!p.inWorld || !p.object) continue;
-        Object& o = c->object();
-        Vec3 pos = o.position();
-        Quat rot = o.rotation();
-        if (o.layer() != p.layer) {
-            p.layer = o.layer();
-            refilter(p.object.get());
+    changing_.swap(changed_);
+    for (const Object* o : changing_) {
+        auto it = watched_.find(o);
+        if (it == watched_.end()) continue;  // gone since it reported
+        Watched& w = it->second;
+        w.queued = false;
+        (void)o->position();  // clean again, so its next change is heard
+        for (size_t i = 0; i < w.colliders.size(); ++i) syncCollider(*w.colliders[i]);
+        if (w.body && !w.body->state_->toSync) {
+            w.body->state_->toSync = true;
+            bodiesToSync_.push_back(w.body);
         }
-        if (pos == p.lastPos && rot == p.lastRot) continue;
-        if (o.lossyScale() != p.builtScale) {
-            colliderChanged(*c);
-            continue;
-        }
-        p.lastPos = pos;
-        p.lastRot = rot;
-        p.object->setWorldTransform(btPose(shapeOrigin(o, c->shapeOffset()), rot));
-        if (p.kind == CollisionProxy::Fixed) {
-            // Level geometry that turns out to move (a lift, a door) becomes kinematic so it
-            // pushes and wakes what rests on it.
-            p.kind = CollisionProxy::Moving;
-            p.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-            p.object->forceActivationState(DISABLE_DEACTIVATION);
-            refilter(p.object.get());
-        }
-        w.updateSingleAabb(p.object.get());
     }
+    changing_.clear();
     if (!pending_.empty()) resolvePending();
 
+    // Fields written directly by game code take effect here; a few comparisons per body.
     for (Body* b : bodies_) {
         auto& s = *b->state_;
         if (!s.inWorld) continue;
         btRigidBody& rb = *s.rigid;
-        // Fields written directly by game code take effect here.
         if (b->isKinematic != s.kinematicInWorld || b->mass != s.builtMass) {
             rebuildBody(*b);
         } else {
@@ -483,48 +523,99 @@ void PhysicsWorld::syncPoses() {
                 b->setUseGravity(!b->useGravity);
             }
             btVector3 f = rb.getAngularFactor();
-            if ((f.x() == 0) != b->freezeRotationX || (f.y() == 0) != b->freezeRotationY || (f.z() == 0) != b->freezeRotationZ)
+            if ((f.x() == 0) != b->freezeRotationX || (f.y() == 0) != b->freezeRotationY ||
+                (f.z() == 0) != b->freezeRotationZ)
                 b->setFreezeRotation(b->freezeRotationX, b->freezeRotationY, b->freezeRotationZ);
         }
-        Object& o = b->object();
-        if (o.layer() != s.layer) {
-            s.layer = o.layer();
-            refilter(s.rigid.get());
+    }
+    for (size_t i = 0; i < bodiesToSync_.size(); ++i) {
+        Body* b = bodiesToSync_[i];
+        b->state_->toSync = false;
+        if (b->state_->inWorld) syncBody(*b);
+    }
+    bodiesToSync_.clear();
+}
+
+void PhysicsWorld::syncCollider(Collider& c) {
+    auto& p = *c.proxy_;
+    if (p.kind == CollisionProxy::Member && p.owner) {
+        auto& s = *p.owner->state_;
+        if (!s.toSync) {
+            s.toSync = true;
+            bodiesToSync_.push_back(p.owner);
         }
-        Pose bp = poseOf(o);
-        if (bp.p != s.lastPos || bp.q != s.lastRot) {
-            btTransform t = btPose(bp.p + bp.q * s.offset, bp.q);
-            rb.setWorldTransform(t);
-            if (!s.kinematicInWorld) {
-                // Moved by game code: a teleport that keeps the velocity.
-                rb.setInterpolationWorldTransform(t);
-                rb.activate(true);
-            }
-            w.updateSingleAabb(&rb);
-            s.lastPos = bp.p;
-            s.lastRot = bp.q;
+        return;
+    }
+    if (!p.inWorld || !p.object) return;
+    auto& w = impl_->world;
+    Object& o = c.object();
+    Vec3 pos = o.position();
+    Quat rot = o.rotation();
+    if (o.layer() != p.layer) {
+        p.layer = o.layer();
+        refilter(p.object.get());
+    }
+    if (pos == p.lastPos && rot == p.lastRot && o.lossyScale() == p.builtScale) return;
+    if (o.lossyScale() != p.builtScale) {
+        colliderChanged(c);
+        return;
+    }
+    p.lastPos = pos;
+    p.lastRot = rot;
+    p.object->setWorldTransform(btPose(shapeOrigin(o, c.shapeOffset()), rot));
+    if (p.kind == CollisionProxy::Fixed) {
+        // Level geometry that turns out to move (a lift, a door) becomes kinematic so it
+        // pushes and wakes what rests on it.
+        p.kind = CollisionProxy::Moving;
+        p.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+        p.object->forceActivationState(DISABLE_DEACTIVATION);
+        refilter(p.object.get());
+    }
+    w.updateSingleAabb(p.object.get());
+}
+
+void PhysicsWorld::syncBody(Body& b) {
+    auto& w = impl_->world;
+    auto& s = *b.state_;
+    btRigidBody& rb = *s.rigid;
+    Object& o = b.object();
+    if (o.layer() != s.layer) {
+        s.layer = o.layer();
+        refilter(s.rigid.get());
+    }
+    Pose bp = poseOf(o);
+    if (bp.p != s.lastPos || bp.q != s.lastRot) {
+        btTransform t = btPose(bp.p + bp.q * s.offset, bp.q);
+        rb.setWorldTransform(t);
+        if (!s.kinematicInWorld) {
+            // Moved by game code: a teleport that keeps the velocity.
+            rb.setInterpolationWorldTransform(t);
+            rb.activate(true);
         }
-        if (!s.compound) continue;
-        glm::quat inv = glm::inverse(bp.q);
-        bool changed = false;
-        for (size_t i = 0; i < s.members.size(); ++i) {
-            Collider* c = s.members[i];
-            Object& co = c->object();
-            if (&co == &o) continue;
-            auto& p = *c->proxy_;
-            Vec3 pos = co.position();
-            Quat rot = co.rotation();
-            if (pos == p.lastPos && rot == p.lastRot) continue;
-            p.lastPos = pos;
-            p.lastRot = rot;
-            Vec3 rel = inv * (shapeOrigin(co, c->shapeOffset()) - bp.p);
-            s.compound->updateChildTransform(static_cast<int>(i), btPose(rel, inv * rot), false);
-            changed = true;
-        }
-        if (changed) {
-            s.compound->recalculateLocalAabb();
-            w.updateSingleAabb(&rb);
-        }
+        w.updateSingleAabb(&rb);
+        s.lastPos = bp.p;
+        s.lastRot = bp.q;
+    }
+    if (!s.compound) return;
+    glm::quat inv = glm::inverse(bp.q);
+    bool changed = false;
+    for (size_t i = 0; i < s.members.size(); ++i) {
+        Collider* c = s.members[i];
+        Object& co = c->object();
+        if (&co == &o) continue;
+        auto& p = *c->proxy_;
+        Vec3 pos = co.position();
+        Quat rot = co.rotation();
+        if (pos == p.lastPos && rot == p.lastRot) continue;
+        p.lastPos = pos;
+        p.lastRot = rot;
+        Vec3 rel = inv * (shapeOrigin(co, c->shapeOffset()) - bp.p);
+        s.compound->updateChildTransform(static_cast<int>(i), btPose(rel, inv * rot), false);
+        changed = true;
+    }
+    if (changed) {
+        s.compound->recalculateLocalAabb();
+        w.updateSingleAabb(&rb);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/engine.h"
+#include "engine/core/object.h"
 #include "engine/physics/physics_types.h"
 
 #include <memory>
@@ -22,7 +23,7 @@ class CharacterMover;
 struct CollisionProxy;
 struct BodyState;
 
-class PhysicsWorld final : public System {
+class PhysicsWorld final : public System, public ObjectWatcher {
 public:
     PhysicsWorld();
     ~PhysicsWorld() override;
@@ -55,17 +56,22 @@ public:
                                        QueryTriggers triggers = QueryTriggers::UseWorldDefault);
     void raycastAll(std::vector<RaycastHit>& out, Vec3 origin, Vec3 direction, float maxDistance,
                     LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::UseWorldDefault);
-    std::optional<RaycastHit> sphereCast(Vec3 origin, float radius, Vec3 direction,
-                                         float maxDistance = INFINITY, LayerMask mask = kAllLayers,
+    std::optional<RaycastHit> sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance = INFINITY,
+                                         LayerMask mask = kAllLayers,
                                          QueryTriggers triggers = QueryTriggers::UseWorldDefault);
     // A capsule through the centres of its two end spheres, swept along `direction`.
     std::optional<RaycastHit> capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction,
                                           float maxDistance = INFINITY, LayerMask mask = kAllLayers,
                                           QueryTriggers triggers = QueryTriggers::UseWorldDefault);
+    // Every collider touching the volume, once each. The out-parameter forms clear `out` and
+    // reuse its storage, so a query made every step allocates nothing once it has grown.
+    void overlapSphere(std::vector<Collider*>& out, Vec3 center, float radius, LayerMask mask = kAllLayers,
+                       QueryTriggers triggers = QueryTriggers::UseWorldDefault);
+    void overlapCapsule(std::vector<Collider*>& out, Vec3 point1, Vec3 point2, float radius,
+                        LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::UseWorldDefault);
     std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask mask = kAllLayers,
                                          QueryTriggers triggers = QueryTriggers::UseWorldDefault);
-    std::vector<Collider*> overlapCapsule(Vec3 point1, Vec3 point2, float radius,
-                                          LayerMask mask = kAllLayers,
+    std::vector<Collider*> overlapCapsule(Vec3 point1, Vec3 point2, float radius, LayerMask mask = kAllLayers,
                                           QueryTriggers triggers = QueryTriggers::UseWorldDefault);
     bool checkSphere(Vec3 center, float radius, LayerMask mask = kAllLayers,
                      QueryTriggers triggers = QueryTriggers::UseWorldDefault);
@@ -81,6 +87,8 @@ public:
     int priority() const override { return -100; }
     void fixedStep(Engine& engine, float dt) override;
     void worldShifted(Engine& engine, Vec3 delta) override;
+    // --- ObjectWatcher: objects with colliders or bodies report their changes ---
+    void objectChanged(Object& o) override;
 
     // Figures for benchmarks and the debug overlay.
     size_t bodyCount() const { return bodies_.size(); }
@@ -105,6 +113,10 @@ public:
         float distance = 0;
     };
     bool sweepMover(const CharacterMover& m, Vec3 from, Vec3 dir, float dist, SweepResult& out);
+    // The sweeps of one move all lie in a box around it: what the broadphase has there is
+    // gathered once and each sweep tests only that. Nothing may move between begin and end.
+    void beginMoverSweeps(const CharacterMover& m, Vec3 min, Vec3 max);
+    void endMoverSweeps();
     // A ray with the same filter as sweepMover.
     bool rayMover(const CharacterMover& m, Vec3 from, Vec3 dir, float dist, SweepResult& out);
     void moverMoved(CharacterMover& m);
@@ -131,6 +143,10 @@ private:
     void unbindCollider(Collider& c);
     void rebuildBody(Body& b);
     void syncPoses();
+    void syncCollider(Collider& c);
+    void syncBody(Body& b);
+    void watch(Object& o, Collider* c, Body* b);
+    void unwatch(Object& o, Collider* c, Body* b);
     void writeBackPoses();
     void collectPairs();
     void deliverEvents();
@@ -149,6 +165,19 @@ private:
     std::vector<Collider*> pending_;
     std::vector<Body*> bodies_;
     std::vector<Joint*> joints_;
+    // What each watched object carries, and the objects that changed since the last sync.
+    struct Watched {
+        std::vector<Collider*> colliders;
+        Body* body = nullptr;
+        bool queued = false;
+    };
+    std::unordered_map<const Object*, Watched> watched_;
+    std::vector<const Object*> changed_, changing_;
+    std::vector<Body*> bodiesToSync_;
+    // The move in progress and what lies around it.
+    const CharacterMover* gatherFor_ = nullptr;
+    Vec3 gatherMin_{0}, gatherMax_{0};
+    std::vector<void*> gathered_;
     std::unordered_map<uint64_t, Pair> pairs_;
     std::vector<Event> events_;
     uint32_t stepCount_ = 0;

@@ -7,6 +7,8 @@
 #include "engine/render/mesh.h"
 #include "engine/render/texture_source.h"
 
+#include <string>
+
 namespace sl {
 
 class MeshRenderer : public Component {
@@ -15,10 +17,13 @@ public:
     Mesh mesh;
     Color color = Color::white();  // multiplies the texture; alpha below 1 blends
     TextureSource texture;
-    Vec2 tiling{1, 1};             // texture repeats across the mesh
+    Vec2 tiling{1, 1};  // texture repeats across the mesh
+    // A named surface (material.h): its packaged texture, tint and highlight replace `texture`
+    // and the colour's RGB while that texture is there; otherwise the mesh keeps its colour.
+    std::string material;
     bool lit = true;
-    bool transparent = false;      // blended and drawn after the opaque meshes, far to near
-    bool billboard = false;        // turns to face the camera (flashes)
+    bool transparent = false;  // blended and drawn after the opaque meshes, far to near
+    bool billboard = false;    // turns to face the camera (flashes)
     bool shown = true;
 
     static void describe(Describe<MeshRenderer>& d);
@@ -37,6 +42,8 @@ public:
     uint32_t gpuMesh = 0, gpuTexture = 0;
     Mesh gpuMeshFor;
     TextureSource gpuTextureFor;
+    std::string gpuMaterialFor;
+    const struct Material* gpuMaterial = nullptr;  // available materials only
     bool gpuReady = false;
 };
 

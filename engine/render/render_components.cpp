@@ -3,10 +3,12 @@
 #include "engine/content/json_util.h"
 #include "engine/core/object.h"
 #include "engine/render/camera.h"
+#include "engine/render/camera_tour.h"
 #include "engine/render/frustum.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 
@@ -142,6 +144,7 @@ void MeshRenderer::describe(Describe<MeshRenderer>& d) {
         .SL_FIELD(color)
         .SL_FIELD(texture)
         .SL_FIELD(tiling)
+        .SL_FIELD(material)
         .SL_FIELD(lit)
         .SL_FIELD(transparent)
         .SL_FIELD(billboard)
@@ -187,6 +190,11 @@ void RenderSettings::describe(Describe<RenderSettings>& d) {
         .SL_FIELD(fogDensity)
         .SL_FIELD(fogStart)
         .SL_FIELD(fogEnd)
+        .SL_FIELD(sky)
+        .SL_FIELD(skyZenith)
+        .SL_FIELD(skyHorizon)
+        .SL_FIELD(groundColor)
+        .SL_FIELD(sunSize)
         .op("Apply", &RenderSettings::Apply);
 }
 
@@ -203,6 +211,11 @@ void RenderSettings::Apply() {
     l.fogDensity = fogDensity;
     l.fogStart = fogStart;
     l.fogEnd = fogEnd;
+    l.sky = sky;
+    l.skyZenith = skyZenith;
+    l.skyHorizon = skyHorizon;
+    l.groundColor = groundColor;
+    l.sunSize = sunSize;
 }
 
 // ---------------------------------------------------------------- registration
@@ -214,6 +227,8 @@ void registerRenderComponents() {
     reg.add<Light>();
     reg.add<LineRenderer>();
     reg.add<RenderSettings>();
+    reg.add<CameraTour>();
+    reg.add<ModelRenderer>();
 }
 
 }  // namespace sl

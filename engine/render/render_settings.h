@@ -17,6 +17,11 @@ public:
     float fogDensity = SceneLighting{}.fogDensity;
     float fogStart = SceneLighting{}.fogStart;
     float fogEnd = SceneLighting{}.fogEnd;
+    bool sky = false;
+    Color skyZenith = SceneLighting{}.skyZenith;
+    Color skyHorizon = SceneLighting{}.skyHorizon;
+    Color groundColor = SceneLighting{}.groundColor;
+    float sunSize = SceneLighting{}.sunSize;
 
     static void describe(Describe<RenderSettings>& d);
     void onEnable() override;

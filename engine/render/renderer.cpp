@@ -8,6 +8,7 @@
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model_renderer.h"
 
 #include <stb_image.h>
 
@@ -30,6 +31,39 @@ void removeKeepOrder(std::vector<T*>& v, T* p) {
 }
 
 }  // namespace
+
+QualitySettings qualitySettings(Quality q) {
+    switch (q) {
+        case Quality::Low:
+            return {0, 0, 0.75f};
+        case Quality::Medium:
+            return {1024, 2, 1.0f};
+        case Quality::High:
+            break;
+    }
+    return {2048, 4, 1.0f};
+}
+
+bool parseQuality(const std::string& name, Quality& out) {
+    for (Quality q : {Quality::Low, Quality::Medium, Quality::High})
+        if (name == qualityName(q)) {
+            out = q;
+            return true;
+        }
+    return false;
+}
+
+const char* qualityName(Quality q) {
+    switch (q) {
+        case Quality::Low:
+            return "low";
+        case Quality::Medium:
+            return "medium";
+        case Quality::High:
+            break;
+    }
+    return "high";
+}
 
 Renderer::~Renderer() = default;
 
@@ -65,6 +99,8 @@ void Renderer::add(Light* l) { addUnique(lights_, l); }
 void Renderer::remove(Light* l) { removeKeepOrder(lights_, l); }
 void Renderer::add(LineRenderer* l) { addUnique(lineRenderers_, l); }
 void Renderer::remove(LineRenderer* l) { removeKeepOrder(lineRenderers_, l); }
+void Renderer::add(ModelRenderer* m) { addUnique(models_, m); }
+void Renderer::remove(ModelRenderer* m) { removeKeepOrder(models_, m); }
 
 void Renderer::activeCamerasSorted(std::vector<Camera*>& out) const {
     out.clear();
@@ -80,7 +116,8 @@ TextureId Renderer::loadTexture(const std::string& path) {
     stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
     TextureId id = 0;
     if (!pixels) {
-        log::errorf("texture '{}' could not be read: {}", path, stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
+        log::errorf("texture '{}' could not be read: {}", path,
+                    stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
     } else {
         id = createTexture(w, h, pixels, true);
         stbi_image_free(pixels);
@@ -91,9 +128,12 @@ TextureId Renderer::loadTexture(const std::string& path) {
 
 TextureId Renderer::textureFor(const TextureSource& source) {
     switch (source.kind) {
-        case TextureSource::Kind::None: return 0;
-        case TextureSource::Kind::File: return loadTexture(source.path);
-        default: break;
+        case TextureSource::Kind::None:
+            return 0;
+        case TextureSource::Kind::File:
+            return loadTexture(source.path);
+        default:
+            break;
     }
     std::string key = source.key();
     if (auto it = shared_.find(key); it != shared_.end()) return it->second;
@@ -101,7 +141,9 @@ TextureId Renderer::textureFor(const TextureSource& source) {
     int w = 0, h = 0;
     TextureId id = 0;
     if (generatePixels(source, rgba, w, h))
-        id = createTexture(w, h, rgba.data(), source.kind == TextureSource::Kind::Noise);
+        id = createTexture(w, h, rgba.data(),
+                           source.kind == TextureSource::Kind::Noise || source.kind == TextureSource::Kind::Disc ||
+                               source.kind == TextureSource::Kind::Ring);
     shared_[key] = id;
     return id;
 }
@@ -178,10 +220,16 @@ Renderer& installRenderer(Engine& engine, bool headless, int width, int height) 
     engine.setService<Renderer>(r);
     engine.addSystem(r.get());
     // Components enabled before the renderer existed still get drawn.
-    for (auto* m : engine.findAllOfType<MeshRenderer>()) if (m->isActiveAndEnabled()) r->add(m);
-    for (auto* c : engine.findAllOfType<Camera>()) if (c->isActiveAndEnabled()) r->add(c);
-    for (auto* l : engine.findAllOfType<Light>()) if (l->isActiveAndEnabled()) r->add(l);
-    for (auto* l : engine.findAllOfType<LineRenderer>()) if (l->isActiveAndEnabled()) r->add(l);
+    for (auto* m : engine.findAllOfType<MeshRenderer>())
+        if (m->isActiveAndEnabled()) r->add(m);
+    for (auto* c : engine.findAllOfType<Camera>())
+        if (c->isActiveAndEnabled()) r->add(c);
+    for (auto* l : engine.findAllOfType<Light>())
+        if (l->isActiveAndEnabled()) r->add(l);
+    for (auto* l : engine.findAllOfType<LineRenderer>())
+        if (l->isActiveAndEnabled()) r->add(l);
+    for (auto* m : engine.findAllOfType<ModelRenderer>())
+        if (m->isActiveAndEnabled()) r->add(m);
     return *r;
 }
 

@@ -30,6 +30,7 @@ class MeshRenderer;
 class Camera;
 class Light;
 class LineRenderer;
+class ModelRenderer;
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
 
@@ -41,10 +42,32 @@ struct SceneLighting {
     bool fog = false;
     FogMode fogMode = FogMode::Linear;
     Color fogColor{0.5f, 0.5f, 0.5f, 1};
-    float fogDensity = 0.01f;   // exponential modes
-    float fogStart = 0;         // linear mode, distance from the camera
+    float fogDensity = 0.01f;  // exponential modes
+    float fogStart = 0;        // linear mode, distance from the camera
     float fogEnd = 300;
+    // The sky drawn behind cameras that clear to colour: a gradient from the horizon up to the
+    // zenith, a sun disc where the sun is and a band of haze. The horizon is the fog colour
+    // while fog is on, so distant ground and the sky meet without an edge. Off: the camera's
+    // clear colour, flat.
+    bool sky = false;
+    Color skyZenith{0.23f, 0.44f, 0.74f, 1};
+    Color skyHorizon{0.72f, 0.80f, 0.88f, 1};
+    Color groundColor{0.36f, 0.33f, 0.28f, 1};  // lights surfaces facing down (ambient)
+    float sunSize = 1.2f;                       // angular radius of the disc, degrees
 };
+
+// What a quality level switches: the sun's shadow map (0: no shadows), multisampling and the
+// scale of the 3-D scene's resolution (the interface always draws at full resolution).
+enum class Quality : uint8_t { Low, Medium, High };
+struct QualitySettings {
+    int shadowMapSize = 2048;
+    int msaaSamples = 4;
+    float resolutionScale = 1;
+};
+QualitySettings qualitySettings(Quality q);
+// "low", "medium", "high"; false for anything else.
+bool parseQuality(const std::string& name, Quality& out);
+const char* qualityName(Quality q);
 
 // Counters of the last drawn frame, for tests and benchmarks.
 struct RenderStats {
@@ -54,6 +77,11 @@ struct RenderStats {
     int drawCalls = 0;
     int lines = 0;
     int quads2d = 0;
+    int shadowDrawCalls = 0;              // part of drawCalls
+    long long triangles = 0;              // scene and shadow pass
+    long long textureBytes = 0;           // every live texture and render target, estimated
+    int msaaSamples = 0;                  // of the scene target actually in use
+    int sceneWidth = 0, sceneHeight = 0;  // pixels the 3-D scene was drawn at
 };
 
 class Renderer : public System {
@@ -103,6 +131,16 @@ public:
     virtual bool isHeadless() const = 0;
     const RenderStats& stats() const { return stats_; }
 
+    // --- quality (shadows, multisampling, resolution scale); high by default ---
+    void setQuality(Quality q) {
+        quality_ = q;
+        setQualitySettings(qualitySettings(q));
+    }
+    Quality quality() const { return quality_; }
+    // Settings of one's own (tests, a custom level on the settings screen).
+    virtual void setQualitySettings(const QualitySettings& s) { settings_ = s; }
+    const QualitySettings& currentQuality() const { return settings_; }
+
     // --- System ---
     int priority() const override { return kPriority; }
     void lateFrame(Engine& engine) override;
@@ -117,6 +155,9 @@ public:
     void remove(Light* l);
     void add(LineRenderer* l);
     void remove(LineRenderer* l);
+    void add(ModelRenderer* m);
+    void remove(ModelRenderer* m);
+    const std::vector<ModelRenderer*>& models() const { return models_; }
     const std::vector<MeshRenderer*>& meshes() const { return meshes_; }
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<Light*>& lights() const { return lights_; }
@@ -143,12 +184,15 @@ protected:
     std::vector<Line> lines_;
     SceneLighting lighting_;
     RenderStats stats_;
+    Quality quality_ = Quality::High;
+    QualitySettings settings_ = qualitySettings(Quality::High);
 
 private:
     std::vector<MeshRenderer*> meshes_;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<LineRenderer*> lineRenderers_;
+    std::vector<ModelRenderer*> models_;
     std::unordered_map<std::string, TextureId> shared_;  // source key -> texture (0: failed)
 };
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sl {
 
@@ -31,11 +32,20 @@ std::string colorKey(Color c) { return fmt::format("{:.3f},{:.3f},{:.3f},{:.3f}"
 
 std::string TextureSource::key() const {
     switch (kind) {
-        case Kind::None: return {};
-        case Kind::File: return "file:" + path;
-        case Kind::Solid: return "solid:" + colorKey(a);
-        case Kind::Checker: return fmt::format("checker:{}:{}:{}:{}", size, cells, colorKey(a), colorKey(b));
-        case Kind::Noise: return fmt::format("noise:{}:{}:{}:{}", size, seed, colorKey(a), colorKey(b));
+        case Kind::None:
+            return {};
+        case Kind::File:
+            return "file:" + path;
+        case Kind::Solid:
+            return "solid:" + colorKey(a);
+        case Kind::Checker:
+            return fmt::format("checker:{}:{}:{}:{}", size, cells, colorKey(a), colorKey(b));
+        case Kind::Noise:
+            return fmt::format("noise:{}:{}:{}:{}", size, seed, colorKey(a), colorKey(b));
+        case Kind::Disc:
+            return fmt::format("disc:{}", size);
+        case Kind::Ring:
+            return fmt::format("ring:{}:{}", size, cells);
     }
     return {};
 }
@@ -75,10 +85,26 @@ TextureSource TextureSource::noise(int size, uint32_t seed, Color a, Color b) {
     return s;
 }
 
+TextureSource TextureSource::disc(int size) {
+    TextureSource s;
+    s.kind = Kind::Disc;
+    s.size = size;
+    return s;
+}
+
+TextureSource TextureSource::ring(int size, int thicknessPercent) {
+    TextureSource s;
+    s.kind = Kind::Ring;
+    s.size = size;
+    s.cells = thicknessPercent;
+    return s;
+}
+
 bool generatePixels(const TextureSource& src, std::vector<uint8_t>& rgba, int& width, int& height) {
     switch (src.kind) {
         case TextureSource::Kind::None:
-        case TextureSource::Kind::File: return false;
+        case TextureSource::Kind::File:
+            return false;
         case TextureSource::Kind::Solid:
             width = height = 1;
             rgba.assign(4, 0);
@@ -107,6 +133,21 @@ bool generatePixels(const TextureSource& src, std::vector<uint8_t>& rgba, int& w
                 float t = static_cast<float>(w >> 16u) / 65535.0f;
                 put(rgba, i, mix(src.a, src.b, clamp01(t)));
             }
+            return true;
+        }
+        case TextureSource::Kind::Disc:
+        case TextureSource::Kind::Ring: {
+            const int n = std::clamp(src.size, 4, 1024);
+            width = height = n;
+            rgba.assign(static_cast<size_t>(n) * n * 4, 255);
+            const float r = n * 0.5f, thick = src.kind == TextureSource::Kind::Ring ? n * src.cells / 100.0f : r;
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    const float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
+                    // Coverage of the pixel by the band [r - thick, r], one pixel of smoothing.
+                    const float outer = clamp01(r - d), inner = clamp01(d - (r - thick) + 1);
+                    rgba[(static_cast<size_t>(y) * n + x) * 4 + 3] = static_cast<uint8_t>(outer * inner * 255 + 0.5f);
+                }
             return true;
         }
     }
@@ -170,9 +211,10 @@ bool readTexture(const Json& j, void* member, LoadContext& ctx, std::string& e) 
         return true;
     }
     if (!j.is_object() || j.size() != 1) {
-        e = fmt::format("a texture is an image path, {{\"solid\": colour}}, {{\"checker\": {{..}}}}, "
-                        "{{\"noise\": {{..}}}} or null; got {}",
-                        content::typeName(j));
+        e = fmt::format(
+            "a texture is an image path, {{\"solid\": colour}}, {{\"checker\": {{..}}}}, "
+            "{{\"noise\": {{..}}}} or null; got {}",
+            content::typeName(j));
         return false;
     }
     const std::string kind = j.begin().key();

@@ -19,7 +19,8 @@
 namespace sl {
 
 struct TextureSource {
-    enum class Kind : uint8_t { None, File, Solid, Checker, Noise };
+    // Disc and Ring: white shapes with smooth edges in alpha, for round interface controls.
+    enum class Kind : uint8_t { None, File, Solid, Checker, Noise, Disc, Ring };
     Kind kind = Kind::None;
     std::string path;  // File: absolute path
     Color a = Color::white(), b = Color::black();
@@ -36,9 +37,12 @@ struct TextureSource {
     static TextureSource solid(Color c);
     static TextureSource checker(int size, int cells, Color a, Color b);
     static TextureSource noise(int size, uint32_t seed, Color a, Color b);
+    // A white disc filling the square, or a ring along its edge `cells` percent of the size thick.
+    static TextureSource disc(int size);
+    static TextureSource ring(int size, int thicknessPercent);
 };
 
-// The pixels of a generated source (Solid, Checker, Noise), RGBA8 rows top to bottom.
+// The pixels of a generated source (Solid, Checker, Noise, Disc, Ring), RGBA8 rows top to bottom.
 // False for File and None.
 bool generatePixels(const TextureSource& src, std::vector<uint8_t>& rgba, int& width, int& height);
 

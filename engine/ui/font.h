@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace sl {
@@ -27,8 +29,10 @@ class Font {
 public:
     static constexpr float kBakeSize = 64.0f;  // pixels; large enough for HUD numbers on a phone
 
-    // Reads and bakes a .ttf; null with `error` ("cannot read fonts/x.ttf", "not a font") on failure.
-    static std::unique_ptr<Font> load(const std::string& path, std::string& error);
+    // Reads and bakes a .ttf or .otf (Latin-1, plus `extra` code points such as icons); null
+    // with `error` ("cannot read fonts/x.ttf", "not a font") on failure.
+    static std::unique_ptr<Font> load(const std::string& path, std::string& error,
+                                      const std::vector<uint32_t>& extra = {});
     ~Font();
 
     // Glyph of a code point; a missing one falls back to '?'.
@@ -47,7 +51,8 @@ public:
 private:
     Font() = default;
     std::string path_;
-    std::vector<Glyph> glyphs_;   // indexed by code point - kFirst
+    std::vector<Glyph> glyphs_;  // indexed by code point - kFirst
+    std::unordered_map<uint32_t, Glyph> extra_;
     std::vector<uint8_t> atlas_;  // RGBA
     int atlasW_ = 0, atlasH_ = 0;
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;
@@ -55,18 +60,33 @@ private:
     TextureId tex_ = 0;
 };
 
-// The bundled faces: regular and bold DejaVu Sans from assets/fonts/.
+// The faces a text can be set in: body text (Roboto), the condensed display face for titles
+// and counters (Bebas Neue), a condensed text face for button labels (Roboto Condensed) and the
+// icon font (Material Icons), all packaged art (material.h: artDir()). Where the packaged
+// fonts were not extracted every face falls back to the bundled DejaVu Sans.
+enum class FontFace : uint8_t { Text, Display, Condensed, Icon };
+// "text", "display", "condensed", "icon"; false for anything else.
+bool parseFontFace(std::string_view name, FontFace& out);
+
+// The code point of an icon of the icon font by its name ("gps_fixed"), or 0 for a name the
+// game does not bake.
+uint32_t iconCodepoint(std::string_view name);
+
+// The faces, each regular and bold.
 class FontLibrary {
 public:
-    // Loads both faces from `fontsDir`; logs and keeps going when one is missing (text then
-    // draws nothing, the layout still runs).
+    // Loads the packaged faces, and DejaVu Sans from `fontsDir` as the fallback; logs and keeps
+    // going when one is missing (text then draws nothing, the layout still runs).
     explicit FontLibrary(const std::string& fontsDir);
-    Font* regular() const { return regular_.get(); }
-    Font* bold() const { return bold_ ? bold_.get() : regular_.get(); }
+    Font* regular(FontFace f = FontFace::Text) const;
+    Font* bold(FontFace f = FontFace::Text) const;
     void releaseTextures();
 
 private:
-    std::unique_ptr<Font> regular_, bold_;
+    struct Pair {
+        std::unique_ptr<Font> regular, bold;
+    };
+    Pair faces_[4];
 };
 
 // Next code point of UTF-8 text at `i` (advanced); malformed bytes read as U+FFFD.

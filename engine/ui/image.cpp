@@ -3,7 +3,9 @@
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/font.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sl {
@@ -22,9 +24,34 @@ bool parseFillMethod(std::string_view name, FillMethod& out) {
     return true;
 }
 
+bool parseImageShape(std::string_view name, ImageShape& out) {
+    if (name == "Rect")
+        out = ImageShape::Rect;
+    else if (name == "Circle")
+        out = ImageShape::Circle;
+    else if (name == "Ring")
+        out = ImageShape::Ring;
+    else if (name == "Rounded")
+        out = ImageShape::Rounded;
+    else
+        return false;
+    return true;
+}
+
 void Image::describe(Describe<Image>& d) {
     d.base<Graphic>();
-    d.SL_FIELD(sprite).SL_FIELD(fillMethod).SL_FIELD(fillOrigin).SL_FIELD(fillAmount).SL_FIELD(preserveAspect);
+    d.SL_FIELD(sprite)
+        .SL_FIELD(fillMethod)
+        .SL_FIELD(fillOrigin)
+        .SL_FIELD(fillAmount)
+        .SL_FIELD(preserveAspect)
+        .SL_FIELD(shape)
+        .SL_FIELD(cornerRadius)
+        .SL_FIELD(outline)
+        .SL_FIELD(icon)
+        .SL_FIELD(iconColor)
+        .SL_FIELD(iconSize)
+        .SL_FIELD(iconOffset);
 }
 
 namespace {
@@ -124,8 +151,87 @@ void Image::draw(UiDrawContext& ctx) {
         }
     }
     const Color c = tinted(color, ctx.tint);
-    if (c.a <= 0) return;
-    appendFilled(ctx.list, r, tex, c, fillMethod, fillOrigin, fillAmount, ctx.clip);
+    if (shape == ImageShape::Rect) {
+        if (c.a > 0) appendFilled(ctx.list, r, tex, c, fillMethod, fillOrigin, fillAmount, ctx.clip);
+    } else {
+        drawShape(ctx, r, c);
+    }
+    if (!icon.empty()) drawIcon(ctx, r);
+}
+
+namespace {
+
+constexpr int kShapeSize = 128;
+constexpr int kRingPercent = 4;
+
+// Nine parts of a rounded rect: the corners are the quarters of `tex` (a disc or a ring), the
+// edges and the middle stretch its centre lines.
+void pushNine(DrawList2D& list, const Rect& r, float rad, TextureId tex, Color c, Rect clip) {
+    rad = std::min({rad, r.w * 0.5f, r.h * 0.5f});
+    const float xs[4] = {r.x, r.x + rad, r.x + r.w - rad, r.x + r.w};
+    const float ys[4] = {r.y, r.y + rad, r.y + r.h - rad, r.y + r.h};
+    const float us[4] = {0, 0.5f, 0.5f, 1};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+            Draw2D d;
+            d.rect = {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+            d.color = c;
+            d.texture = tex;
+            d.uv0 = {us[i], us[j]};
+            d.uv1 = {us[i + 1], us[j + 1]};
+            d.clip = clip;
+            list.push(d);
+        }
+}
+
+}  // namespace
+
+void Image::drawShape(UiDrawContext& ctx, const Rect& r, Color c) {
+    if (!ctx.renderer) return;
+    const TextureId disc = ctx.renderer->textureFor(TextureSource::disc(kShapeSize));
+    const TextureId ring = ctx.renderer->textureFor(TextureSource::ring(kShapeSize, kRingPercent));
+    const Color edge = tinted(outline, ctx.tint);
+    if (shape == ImageShape::Rounded) {
+        const float rad = cornerRadius * uiScale();
+        if (c.a > 0) pushNine(ctx.list, r, rad, disc, c, ctx.clip);
+        if (edge.a > 0) pushNine(ctx.list, r, rad, ring, edge, ctx.clip);
+        return;
+    }
+    const float side = std::min(r.w, r.h);
+    const Rect sq{r.x + (r.w - side) * 0.5f, r.y + (r.h - side) * 0.5f, side, side};
+    if (shape == ImageShape::Ring) {
+        if (c.a > 0) ctx.list.image(sq, ring, c);
+        return;
+    }
+    if (c.a > 0) appendFilled(ctx.list, sq, disc, c, fillMethod, fillOrigin, fillAmount, ctx.clip);
+    if (edge.a > 0) ctx.list.image(sq, ring, edge);
+}
+
+void Image::drawIcon(UiDrawContext& ctx, const Rect& r) {
+    const uint32_t cp = iconCodepoint(icon);
+    Font* f = ctx.fonts ? ctx.fonts->regular(FontFace::Icon) : nullptr;
+    if (!cp || !f || f == ctx.fonts->regular(FontFace::Text)) {
+        if (!cp)
+            log::once("icon-unknown:" + icon, log::Level::Warn,
+                      "Image on '" + object().path() + "': no icon '" + icon + "'");
+        return;
+    }
+    const Glyph& g = f->glyph(cp);
+    const float px = std::min(r.w, r.h) * iconSize;
+    const float s = px / Font::kBakeSize;
+    // The icon font draws every icon in a square one em wide whose top is the ascent line.
+    const Vec2 centre{r.x + r.w * (0.5f + iconOffset.x), r.y + r.h * (0.5f + iconOffset.y)};
+    const Vec2 origin{centre.x - px * 0.5f, centre.y + px * 0.5f - (f->descent() * s)};
+    Draw2D d;
+    d.rect = {origin.x + g.offset0.x * s, origin.y + g.offset0.y * s, (g.offset1.x - g.offset0.x) * s,
+              (g.offset1.y - g.offset0.y) * s};
+    d.color = tinted(iconColor, ctx.tint);
+    d.texture = f->texture(ctx.renderer);
+    d.uv0 = g.uv0;
+    d.uv1 = g.uv1;
+    d.clip = ctx.clip;
+    ctx.list.push(d);
 }
 
 }  // namespace sl

@@ -17,6 +17,11 @@ namespace sl {
 enum class FillMethod { None, Horizontal, Vertical, Radial };
 bool parseFillMethod(std::string_view name, FillMethod& out);
 
+// The outline of an image: a rectangle, a disc filling the rect's shorter side, a ring (only
+// the edge of that disc) or a rectangle with rounded corners. Round shapes ignore the sprite.
+enum class ImageShape { Rect, Circle, Ring, Rounded };
+bool parseImageShape(std::string_view name, ImageShape& out);
+
 // A sprite or solid colour, tinted, optionally cut by a fill amount.
 class Image final : public Graphic {
     SL_COMPONENT(Image)
@@ -26,6 +31,14 @@ public:
     int fillOrigin = 0;
     float fillAmount = 1;
     bool preserveAspect = false;  // fit the sprite inside the rect without stretching
+    ImageShape shape = ImageShape::Rect;
+    float cornerRadius = 24;    // Rounded: canvas units
+    Color outline{1, 1, 1, 0};  // a thin ring along the edge of round shapes; alpha 0: none
+    // An icon of the icon font (font.h: iconCodepoint) drawn over the image, centred.
+    std::string icon;
+    Color iconColor = Color::white();
+    float iconSize = 0.5f;  // fraction of the rect's shorter side
+    Vec2 iconOffset{0, 0};  // fraction of the rect, from the centre (y down)
 
     static void describe(Describe<Image>& d);
 
@@ -37,6 +50,8 @@ public:
 
 private:
     TextureId resolveTexture(Renderer* r);
+    void drawShape(UiDrawContext& ctx, const Rect& r, Color c);
+    void drawIcon(UiDrawContext& ctx, const Rect& r);
     TextureId override_ = 0;
     TextureId loaded_ = 0;
     std::string loadedPath_;

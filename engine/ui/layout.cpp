@@ -1,5 +1,7 @@
 #include "engine/ui/layout.h"
 
+#include "engine/ui/ui_system.h"
+
 #include <cmath>
 
 namespace sl {
@@ -28,6 +30,14 @@ float canvasScale(Vec2 screen, Vec2 reference, float matchWidthOrHeight) {
 
 void UiRect::describe(Describe<UiRect>& d) {
     d.SL_FIELD(anchorMin).SL_FIELD(anchorMax).SL_FIELD(pivot).SL_FIELD(size).SL_FIELD(offset);
+}
+
+void UiRect::awake() {
+    if (UiSystem* ui = UiSystem::of(engine())) ui->addWidget(*this);
+}
+
+void UiRect::onDestroy() {
+    if (UiSystem* ui = UiSystem::of(engine())) ui->removeWidget(*this);
 }
 
 void UiRect::stretch() {

@@ -44,6 +44,8 @@ public:
     Vec2 offset{0, 0};
 
     static void describe(Describe<UiRect>& d);
+    void awake() override;
+    void onDestroy() override;
 
     RectLayout layout() const { return {anchorMin, anchorMax, pivot, size, offset}; }
     // Fills the parent: anchors at the corners, no size change, no offset.

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
+#include <string>
 
 namespace sl {
 namespace {
@@ -57,9 +59,12 @@ Tag readTag(std::string_view s) {
     else if (name == "/i" && !hasValue)
         t.kind = TagKind::ItalicClose;
     else if (name == "size" && hasValue) {
-        float v = 0;
-        auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-        if (ec == std::errc() && p == value.data() + value.size() && v > 0) {
+        // strtof rather than from_chars: not every standard library has the float overload.
+        const std::string text(value);
+        char* end = nullptr;
+        const bool plain = !text.empty() && !std::isspace(static_cast<unsigned char>(text[0])) && text[0] != '+';
+        const float v = plain ? std::strtof(text.c_str(), &end) : 0.0f;
+        if (plain && end == text.c_str() + text.size() && v > 0) {
             t.kind = TagKind::SizeOpen;
             t.size = v;
         }

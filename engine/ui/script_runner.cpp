@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/ui/button.h"
+#include "engine/ui/joystick.h"
 #include "engine/ui/ui_system.h"
 
 #include <fmt/format.h>
@@ -69,7 +70,7 @@ std::unique_ptr<ScriptRunner> ScriptRunner::parse(const std::string& text, const
             return nullptr;
         }
         for (auto& [k, v] : j.items())
-            if (k != "at" && k != "press" && k != "args") {
+            if (k != "at" && k != "press" && k != "args" && k != "hold" && k != "drag" && k != "for" && k != "to") {
                 error = where + ": unknown key '" + k + "'";
                 return nullptr;
             }
@@ -80,11 +81,45 @@ std::unique_ptr<ScriptRunner> ScriptRunner::parse(const std::string& text, const
             return nullptr;
         }
         s.at = j["at"].get<double>();
-        if (!j.contains("press") || !j["press"].is_string()) {
-            error = where + ": \"press\" must be \"Class.operation\"";
+        const int kinds = int(j.contains("press")) + int(j.contains("hold")) + int(j.contains("drag"));
+        if (kinds != 1) {
+            error = where + ": a step has exactly one of \"press\", \"hold\" or \"drag\"";
             return nullptr;
         }
-        s.press = j["press"].get<std::string>();
+        const char* key = j.contains("press") ? "press" : j.contains("hold") ? "hold" : "drag";
+        s.kind = j.contains("press") ? Kind::Press : j.contains("hold") ? Kind::Hold : Kind::Drag;
+        if (!j[key].is_string() || j[key].get<std::string>().empty()) {
+            error = where + (s.kind == Kind::Drag ? ": \"drag\" must name a touch control's object"
+                                                  : std::string(": \"") + key + "\" must be \"Class.operation\"");
+            return nullptr;
+        }
+        s.press = j[key].get<std::string>();
+        if (s.kind == Kind::Press ? j.contains("for")
+                                  : !j.contains("for") || !j["for"].is_number() || j["for"].get<double>() <= 0) {
+            error = where + (s.kind == Kind::Press ? ": \"for\" belongs to hold and drag steps"
+                                                   : ": \"for\" must be a number of seconds above 0");
+            return nullptr;
+        }
+        if (s.kind != Kind::Press) s.duration = j["for"].get<double>();
+        if (s.kind == Kind::Drag) {
+            const Json* to = j.contains("to") ? &j["to"] : nullptr;
+            if (!to || !to->is_array() || to->size() != 2 || !(*to)[0].is_number() || !(*to)[1].is_number()) {
+                error = where + ": \"to\" must be [x, y]";
+                return nullptr;
+            }
+            s.to = Vec2((*to)[0].get<float>(), (*to)[1].get<float>());
+        } else if (j.contains("to")) {
+            error = where + ": \"to\" belongs to drag steps";
+            return nullptr;
+        }
+        if (s.kind == Kind::Drag) {
+            if (j.contains("args")) {
+                error = where + ": \"args\" belongs to press and hold steps";
+                return nullptr;
+            }
+            r->steps_.push_back(std::move(s));
+            continue;
+        }
         if (j.contains("args")) {
             if (!j["args"].is_array()) {
                 error = where + ": \"args\" must be a list";
@@ -116,14 +151,13 @@ std::unique_ptr<ScriptRunner> ScriptRunner::parse(const std::string& text, const
 }
 
 std::unique_ptr<ScriptRunner> ScriptRunner::load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read script '" + path + "'";
+    std::string text, why;
+    // A script is a few kilobytes; a device or a huge file is refused before it fills memory.
+    if (!content::readTextFile(path, path, 1u << 20, text, why)) {
+        error = "cannot read script '" + path + "': " + why;
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), path, error);
+    return parse(text, path, error);
 }
 
 ScriptRunner& ScriptRunner::install(Engine& engine, std::unique_ptr<ScriptRunner> runner) {
@@ -144,8 +178,11 @@ void ScriptRunner::uninstall(Engine& engine) {
 }
 
 void ScriptRunner::fail(Engine& engine, const Step& s, const std::string& why) {
-    error_ = fmt::format("script step {} (at {} s, press {}{}{}{}): {}", s.index, s.at, s.press,
-                         s.args.empty() ? "" : " (", describeArgs(s.args), s.args.empty() ? "" : ")", why);
+    error_ = fmt::format("script step {} (at {} s, {} {}{}{}{}): {}", s.index, s.at,
+                         s.kind == Kind::Press  ? "press"
+                         : s.kind == Kind::Hold ? "hold"
+                                                : "drag",
+                         s.press, s.args.empty() ? "" : " (", describeArgs(s.args), s.args.empty() ? "" : ")", why);
     log::error(error_);
     engine.requestQuit(kExitCode);
 }
@@ -207,10 +244,77 @@ bool ScriptRunner::press(Engine& engine, const Step& s) {
     const Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
     const int id = UiSystem::kScriptTouchBase + s.index;
     ui->injectTouch(id, TouchPhase::Began, c);
-    releases_.push_back({id, c});
+    if (s.kind == Kind::Hold)
+        held_.push_back({id, c, c, s.at, s.at + s.duration, false});
+    else
+        releases_.push_back({id, c});
     ++pressed_;
-    log::infof("script step {}: pressed '{}' for {}", s.index, chosen->object().path(), s.press);
+    log::infof("script step {}: {} '{}' for {}", s.index, s.kind == Kind::Hold ? "holding" : "pressed",
+               chosen->object().path(), s.press);
     return true;
+}
+
+bool ScriptRunner::drag(Engine& engine, const Step& s) {
+    UiSystem* ui = UiSystem::of(engine);
+    if (!ui) {
+        fail(engine, s, "no interface is installed");
+        return false;
+    }
+    ui->layout();
+    PointerTarget* target = nullptr;
+    for (PointerTarget* t : engine.findAllOfType<PointerTarget>(true))
+        if (t->object().name() == s.press || t->object().path() == s.press) {
+            target = t;
+            if (t->isActiveAndEnabled()) break;
+        }
+    if (!target) {
+        fail(engine, s, "no touch control is named so");
+        return false;
+    }
+    const Rect& r = target->screenRect();
+    const Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    const Vec2 screen = ui->screenSize();
+    if (!target->isActiveAndEnabled() || !target->onScreen() || r.w <= 0 || r.h <= 0 || c.x < 0 || c.y < 0 ||
+        c.x >= screen.x || c.y >= screen.y) {
+        fail(engine, s, "the control '" + target->object().path() + "' is hidden");
+        return false;
+    }
+    if (ui->overlayCovers(c) || ui->targetAt(c) != target) {
+        fail(engine, s, "the control '" + target->object().path() + "' is covered");
+        return false;
+    }
+    const float scale = target->uiScale() > 0 ? target->uiScale() : 1.0f;
+    const int id = UiSystem::kScriptTouchBase + s.index;
+    ui->injectTouch(id, TouchPhase::Began, c);
+    if (auto* stick = dynamic_cast<Joystick*>(target)) {
+        // Screen y grows downwards; the stick's up is positive.
+        const Vec2 at = c + Vec2(s.to.x, -s.to.y) * (stick->radius * scale);
+        ui->injectTouch(id, TouchPhase::Moved, at);
+        held_.push_back({id, c, at, s.at, s.at + s.duration, false});
+    } else {
+        held_.push_back({id, c, c + s.to * scale, s.at, s.at + s.duration, true});
+    }
+    ++pressed_;
+    log::infof("script step {}: dragging '{}' to ({}, {}) for {} s", s.index, target->object().path(), s.to.x, s.to.y,
+               s.duration);
+    return true;
+}
+
+void ScriptRunner::moveHeld(Engine& engine, double now) {
+    UiSystem* ui = UiSystem::of(engine);
+    for (size_t i = 0; i < held_.size();) {
+        Held& h = held_[i];
+        if (now + 1e-6 >= h.until) {
+            if (ui) ui->injectTouch(h.touchId, TouchPhase::Ended, h.at);
+            held_.erase(held_.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        if (h.glide && ui) {
+            const float t = float(std::clamp((now - h.start) / std::max(h.until - h.start, 1e-6), 0.0, 1.0));
+            ui->injectTouch(h.touchId, TouchPhase::Moved, h.from + (h.at - h.from) * t);
+        }
+        ++i;
+    }
 }
 
 void ScriptRunner::beginFrame(Engine& engine) {
@@ -226,9 +330,10 @@ void ScriptRunner::beginFrame(Engine& engine) {
         releases_.clear();
     }
     const double now = engine.time().realTime - startTime_;
+    moveHeld(engine, now);
     while (next_ < steps_.size() && steps_[next_].at <= now + 1e-6) {
         const Step& s = steps_[next_++];
-        if (!press(engine, s)) return;
+        if (!(s.kind == Kind::Drag ? drag(engine, s) : press(engine, s))) return;
     }
 }
 

@@ -12,6 +12,16 @@
 //
 // A step whose button does not exist, is hidden, cannot be pressed or is covered by another
 // widget is an error: it is logged naming the step, and the run ends with exit code 3.
+//
+// Two more kinds of step keep a finger down, as a player does:
+//
+//   {"at": 4, "hold": "FPSPlayerController.OnPointerDownShootButton", "for": 2}
+//       puts a finger on the button whose press (or click) is bound to that operation at 4 s and
+//       lifts it at 6 s;
+//   {"at": 3, "drag": "MoveStick", "to": [0, 1], "for": 1.5}
+//       puts a finger on the touch control of that object name and moves it: a joystick is held
+//       deflected to `to` (-1..1 per axis, up positive); any other control (a look pad) is
+//       dragged `to` canvas units from its centre over the time, so the view turns steadily.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -31,11 +41,15 @@ public:
     static constexpr int kPriority = -2000;  // before Input, so a tap lands in the frame it is due
     static constexpr int kExitCode = 3;
 
+    enum class Kind { Press, Hold, Drag };
     struct Step {
         double at = 0;
-        std::string press;  // "Class.operation"
+        Kind kind = Kind::Press;
+        std::string press;  // "Class.operation" (press, hold) or the control's object name (drag)
         std::vector<Value> args;
-        int index = 0;  // 1-based position in the file, for messages
+        double duration = 0;  // hold, drag: seconds the finger stays down
+        Vec2 to{0};           // drag: joystick deflection or look-pad offset
+        int index = 0;        // 1-based position in the file, for messages
     };
 
     // Parses a script; null with `error` ("script.json: step 2: ...", or the JSON parse error
@@ -55,7 +69,7 @@ public:
 
     const std::vector<Step>& steps() const { return steps_; }
     // Every step has been pressed and released.
-    bool done() const { return next_ >= steps_.size() && releases_.empty(); }
+    bool done() const { return next_ >= steps_.size() && releases_.empty() && held_.empty(); }
     // The message of the step that failed; empty while all is well.
     const std::string& error() const { return error_; }
     int pressed() const { return pressed_; }
@@ -63,7 +77,9 @@ public:
 private:
     ScriptRunner() = default;
     bool press(Engine& engine, const Step& step);
+    bool drag(Engine& engine, const Step& step);
     void fail(Engine& engine, const Step& step, const std::string& why);
+    void moveHeld(Engine& engine, double now);
 
     std::vector<Step> steps_;
     size_t next_ = 0;
@@ -74,6 +90,14 @@ private:
         Vec2 at;
     };
     std::vector<Release> releases_;
+    // Fingers kept down by hold and drag steps until `until`; drags move from `from` to `at`.
+    struct Held {
+        int touchId;
+        Vec2 from, at;
+        double start, until;
+        bool glide;
+    };
+    std::vector<Held> held_;
     std::string error_;
     int pressed_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "engine/ui/font.h"
 
+#include <algorithm>
+
 namespace sl {
 
 void Text::describe(Describe<Text>& d) {
@@ -12,7 +14,10 @@ void Text::describe(Describe<Text>& d) {
         .SL_FIELD(alignment)
         .SL_FIELD(wrap)
         .SL_FIELD(richText)
-        .SL_FIELD(lineSpacing);
+        .SL_FIELD(lineSpacing)
+        .SL_FIELD(face)
+        .SL_FIELD(shadowColor)
+        .SL_FIELD(shadowOffset);
 }
 
 std::string Text::plainText() const { return stripRichText(text_); }
@@ -24,10 +29,10 @@ void Text::draw(UiDrawContext& ctx) {
     const Rect& r = screenRect();
     const bool same = k.text == text_ && k.fontSize == fontSize && k.scale == uiScale() &&
                       k.lineSpacing == lineSpacing && k.color == color && k.alignment == alignment && k.bold == bold &&
-                      k.wrap == wrap && k.richText == richText && k.rect.x == r.x && k.rect.y == r.y &&
-                      k.rect.w == r.w && k.rect.h == r.h;
+                      k.wrap == wrap && k.richText == richText && k.face == face && k.rect.x == r.x &&
+                      k.rect.y == r.y && k.rect.w == r.w && k.rect.h == r.h;
     if (!same) {
-        key_ = {text_, fontSize, uiScale(), lineSpacing, r, color, alignment, bold, wrap, richText};
+        key_ = {text_, fontSize, uiScale(), lineSpacing, r, color, alignment, bold, wrap, richText, face};
         // The widget's opacity fades tagged and untagged runs alike.
         const Color opaque{color.r, color.g, color.b, 1};
         static thread_local std::vector<TextRun> runs;
@@ -54,10 +59,24 @@ void Text::draw(UiDrawContext& ctx) {
         p.align = alignment;
         p.wrap = wrap;
         p.lineSpacing = lineSpacing;
+        p.face = face;
         measured_ = layoutText(runs, *ctx.fonts, screenRect(), p, quads_).size;
     }
-    const TextureId regular = ctx.fonts->regular()->texture(ctx.renderer);
-    const TextureId boldTex = ctx.fonts->bold()->texture(ctx.renderer);
+    const TextureId regular = ctx.fonts->regular(face)->texture(ctx.renderer);
+    const TextureId boldTex = ctx.fonts->bold(face)->texture(ctx.renderer);
+    if (shadowColor.a > 0 && !quads_.empty()) {
+        const float off = std::max(1.0f, fontSize * uiScale() * shadowOffset);
+        for (const GlyphQuad& q : quads_) {
+            Draw2D d;
+            d.rect = {q.rect.x + off, q.rect.y + off, q.rect.w, q.rect.h};
+            d.color = tinted({shadowColor.r, shadowColor.g, shadowColor.b, shadowColor.a * q.color.a}, ctx.tint);
+            d.texture = q.bold ? boldTex : regular;
+            d.uv0 = q.uv0;
+            d.uv1 = q.uv1;
+            d.clip = ctx.clip;
+            ctx.list.push(d);
+        }
+    }
     for (const GlyphQuad& q : quads_) {
         Draw2D d;
         d.rect = q.rect;

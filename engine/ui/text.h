@@ -23,6 +23,11 @@ public:
     bool wrap = true;
     bool richText = true;
     float lineSpacing = 1;
+    FontFace face = FontFace::Text;
+    // A soft drop shadow under every glyph so text reads over a bright scene; alpha 0: none.
+    Color shadowColor{0, 0, 0, 0.55f};
+    // The shadow's offset as a fraction of the font size (down and to the right).
+    float shadowOffset = 0.05f;
 
     static void describe(Describe<Text>& d);
 
@@ -46,6 +51,7 @@ private:
         Color color;
         TextAlign alignment = TextAlign::TopLeft;
         bool bold = false, wrap = false, richText = false;
+        FontFace face = FontFace::Text;
     };
     Key key_;
     std::vector<GlyphQuad> quads_;

@@ -74,13 +74,13 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, const FontLibrary&
                             const TextLayoutParams& p, std::vector<GlyphQuad>& out) {
     out.clear();
     TextLayoutResult result;
-    if (!fonts.regular()) return result;
+    if (!fonts.regular(p.face)) return result;
 
     // Scratch kept between calls, so relaying a changed label allocates nothing.
     static thread_local std::vector<Char> chars;
     chars.clear();
     for (const TextRun& r : runs) {
-        const Font* f = r.bold ? fonts.bold() : fonts.regular();
+        const Font* f = r.bold ? fonts.bold(p.face) : fonts.regular(p.face);
         const float px = r.size > 0 ? r.size * p.unitScale : p.size;
         const float s = px / Font::kBakeSize;
         for (size_t i = 0; i < r.text.size();) {
@@ -90,7 +90,7 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, const FontLibrary&
             chars.push_back({cp == '\t' ? ' ' : cp, &g, s, cp == '\n' ? 0 : g.advance * s, r.color, r.bold});
         }
     }
-    const Font& base = *fonts.regular();
+    const Font& base = *fonts.regular(p.face);
 
     // Break into lines: hard breaks always, soft breaks at the last space that still fits.
     static thread_local std::vector<Line> lines;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/render/draw2d.h"
+#include "engine/ui/font.h"
 #include "engine/ui/rich_text.h"
 
 #include <string>
@@ -31,6 +32,7 @@ struct TextLayoutParams {
     TextAlign align = TextAlign::TopLeft;
     bool wrap = true;       // break lines at spaces to fit the box width
     float lineSpacing = 1;  // multiple of the font's line height
+    FontFace face = FontFace::Text;
 };
 
 // What the laid-out text measures.

@@ -16,7 +16,8 @@ void TouchPad::describe(Describe<TouchPad>& d) {
         .SL_FIELD(mouseLook)
         .SL_FIELD(stickX)
         .SL_FIELD(stickY)
-        .SL_FIELD(stickSpeed);
+        .SL_FIELD(stickSpeed)
+        .SL_FIELD(stickDeadZone);
 }
 
 void TouchPad::write(Vec2 px) {
@@ -61,7 +62,7 @@ void TouchPad::afterPointers(bool fingerOn) {
         Vec2 stick{0, 0};
         if (!stickX.empty() && in->hasAxis(stickX)) stick.x = in->axis(stickX);
         if (!stickY.empty() && in->hasAxis(stickY)) stick.y = -in->axis(stickY);  // stick up: screen up
-        px += stick * stickSpeed * engine().time().unscaledDelta;
+        px += radialDeadZone(stick, stickDeadZone) * stickSpeed * engine().time().unscaledDelta;
     }
     moved_ = {0, 0};
     write(px);

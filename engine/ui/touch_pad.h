@@ -2,7 +2,8 @@
 // pixels (right and up positive), into two float fields; a finger that stops, leaves the pad
 // or lifts writes 0 within the frame. In resolution-independent mode the movement is divided
 // by the screen size and multiplied by 500, so a swipe across the screen turns the view alike
-// on every phone. With no finger on it, a captured mouse and the named stick axes drag it.
+// on every phone. With no finger on it, a captured mouse and the named stick axes drag it (the
+// stick through a radial dead zone, rescaled so a small push past it turns slowly).
 //
 //   {"type": "TouchPad", "xAxis": {"ref": "GameManager", "field": "FPSPlayerController.xLook"},
 //    "yAxis": {"ref": "GameManager", "field": "FPSPlayerController.yLook"}}
@@ -22,9 +23,10 @@ public:
     FloatField xAxis, yAxis;
     bool horizontal = true, vertical = true;  // a disabled axis reads 0
     bool resolutionIndependent = false;
-    bool mouseLook = true;       // a captured cursor's motion drags the pad
-    std::string stickX, stickY;  // named axes (gamepad look stick); empty: none
-    float stickSpeed = 900;      // pixels per second at full stick deflection
+    bool mouseLook = true;        // a captured cursor's motion drags the pad
+    std::string stickX, stickY;   // named axes (gamepad look stick); empty: none
+    float stickSpeed = 900;       // pixels per second at full stick deflection
+    float stickDeadZone = 0.25f;  // radial: a resting stick's drift does not turn the view
 
     static void describe(Describe<TouchPad>& d);
 

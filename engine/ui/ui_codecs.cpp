@@ -13,27 +13,51 @@ bool resolveFloatFieldName(FloatField& f, const std::string& classDotField, std:
 
 using content::Json;
 
+// A field named by one of a fixed list of words.
+template <class E, bool (*Parse)(std::string_view, E&)>
+bool readNamed(const Json& j, void* m, const char* choices, std::string& e) {
+    if (j.is_string() && Parse(j.get<std::string>(), *static_cast<E*>(m))) return true;
+    e = std::string("expected one of ") + choices + ", got " +
+        (j.is_string() ? "'" + j.get<std::string>() + "'" : content::typeName(j));
+    return false;
+}
+
 template <>
 const FieldCodec& CodecFor<TextAlign>::get() {
     static const FieldCodec c{
         "text alignment", [](const Json& j, void* m, LoadContext&, std::string& e) {
-            if (j.is_string() && parseTextAlign(j.get<std::string>(), *static_cast<TextAlign*>(m))) return true;
-            e = "expected one of TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight, got " +
-                (j.is_string() ? "'" + j.get<std::string>() + "'" : content::typeName(j));
-            return false;
+            return readNamed<TextAlign, parseTextAlign>(
+                j, m, "TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight", e);
         }};
     return c;
 }
 
 template <>
 const FieldCodec& CodecFor<FillMethod>::get() {
-    static const FieldCodec c{
-        "fill method", [](const Json& j, void* m, LoadContext&, std::string& e) {
-            if (j.is_string() && parseFillMethod(j.get<std::string>(), *static_cast<FillMethod*>(m))) return true;
-            e = "expected one of None, Horizontal, Vertical, Radial, got " +
-                (j.is_string() ? "'" + j.get<std::string>() + "'" : content::typeName(j));
-            return false;
-        }};
+    static const FieldCodec c{"fill method", [](const Json& j, void* m, LoadContext&, std::string& e) {
+                                  return readNamed<FillMethod, parseFillMethod>(
+                                      j, m, "None, Horizontal, Vertical, Radial", e);
+                              }};
+    return c;
+}
+
+template <>
+const FieldCodec& CodecFor<ImageShape>::get() {
+    static const FieldCodec c{"image shape", [](const Json& j, void* m, LoadContext&, std::string& e) {
+                                  return readNamed<ImageShape, parseImageShape>(j, m, "Rect, Circle, Ring, Rounded", e);
+                              }};
+    return c;
+}
+
+template <>
+const FieldCodec& CodecFor<FontFace>::get() {
+    static const FieldCodec c{"font face", [](const Json& j, void* m, LoadContext&, std::string& e) {
+                                  if (j.is_string() && parseFontFace(j.get<std::string>(), *static_cast<FontFace*>(m)))
+                                      return true;
+                                  e = "expected one of text, display, condensed, icon, got " +
+                                      (j.is_string() ? "'" + j.get<std::string>() + "'" : content::typeName(j));
+                                  return false;
+                              }};
     return c;
 }
 

@@ -7,10 +7,12 @@
 #include "engine/render/window.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/focus_nav.h"
 #include "engine/ui/image.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_view.h"
+#include "engine/ui/star_shape.h"
 #include "engine/ui/text.h"
 #include "engine/ui/touch_pad.h"
 
@@ -28,6 +30,7 @@ Rect intersect(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(x1 - x0, 1e-3f), std::max(y1 - y0, 0.0f)};
 }
 
+// Only when a widget joins: the frame itself reads the kinds worked out here.
 template <class T>
 T* as(Component* c) {
     return dynamic_cast<T*>(c);
@@ -35,8 +38,10 @@ T* as(Component* c) {
 
 }  // namespace
 
-UiSystem::UiSystem(std::string fontsDir) : fonts_(std::make_unique<FontLibrary>(fontsDir)) {
+UiSystem::UiSystem(std::string fontsDir)
+    : fonts_(std::make_unique<FontLibrary>(fontsDir)), focus_(std::make_unique<FocusNavigator>()) {
     entries_.reserve(256);
+    laidOut_.reserve(256);
     captures_.reserve(16);
     injected_.reserve(16);
     injectedNext_.reserve(16);
@@ -58,6 +63,70 @@ void UiSystem::addCanvas(Canvas* c) {
 
 void UiSystem::removeCanvas(Canvas* c) { std::erase(canvases_, c); }
 
+// --- widgets by object and kind ---
+
+void UiSystem::addWidget(Component& c) {
+    Object& o = c.object();
+    Widgets& w = widgets_[&o];
+    if (auto* r = as<UiRect>(&c)) {
+        if (!w.rect) w.rect = r;
+        return;
+    }
+    auto* e = as<UiElement>(&c);
+    if (!e) return;
+    for (const Widget& k : w.list)
+        if (k.element == e) return;
+    if (auto* cv = as<Canvas>(e); cv && !w.canvas) w.canvas = cv;
+    Widget k{e, as<Graphic>(e), as<PointerTarget>(e), as<ScrollView>(e)};
+    if (k.scroll && !w.scroll) w.scroll = k.scroll;
+    // Keep component order: graphics on one object draw in it.
+    auto rank = [&o](const Component* x) {
+        const auto& cs = o.components();
+        for (size_t i = 0; i < cs.size(); ++i)
+            if (cs[i].get() == x) return i;
+        return cs.size();
+    };
+    const size_t at = rank(e);
+    auto pos = w.list.end();
+    for (auto it = w.list.begin(); it != w.list.end(); ++it)
+        if (it->element && rank(it->element) > at) {
+            pos = it;
+            break;
+        }
+    w.list.insert(pos, k);
+}
+
+void UiSystem::removeWidget(Component& c) {
+    auto found = widgets_.find(&c.object());
+    if (found == widgets_.end()) return;
+    Widgets& w = found->second;
+    if (w.rect == &c) w.rect = nullptr;
+    if (w.canvas == &c) w.canvas = nullptr;
+    if (w.scroll == &c) w.scroll = nullptr;
+    // A loop of this frame may be walking the list: leave a hole, mended at the next layout.
+    for (Widget& k : w.list)
+        if (k.element == &c) k = Widget{};
+    if (!w.holes) untidy_.push_back(found->first);
+    w.holes = true;
+}
+
+void UiSystem::tidyWidgets() {
+    for (const Object* o : untidy_) {
+        auto found = widgets_.find(o);
+        if (found == widgets_.end()) continue;
+        Widgets& w = found->second;
+        std::erase_if(w.list, [](const Widget& k) { return !k.element; });
+        w.holes = false;
+        if (w.list.empty() && !w.rect && !w.canvas) widgets_.erase(found);
+    }
+    untidy_.clear();
+}
+
+const UiSystem::Widgets* UiSystem::widgetsOf(const Object* o) const {
+    auto found = widgets_.find(o);
+    return found == widgets_.end() ? nullptr : &found->second;
+}
+
 void UiSystem::refreshScreen() {
     const Renderer* r = engine_ ? Renderer::of(*engine_) : nullptr;
     const Vec2 s = r ? r->screenSize() : Vec2(1920, 1080);
@@ -69,12 +138,15 @@ void UiSystem::layout() {
     ++pass_;
     entries_.clear();
     sorted_.clear();
+    if (!untidy_.empty()) tidyWidgets();
     for (Canvas* c : canvases_) {
         if (!c->isActiveAndEnabled()) continue;
         // A canvas inside another one is laid out as part of it.
         bool nested = false;
-        for (Object* p = c->object().parent(); p && !nested; p = p->parent())
-            nested = p->getComponent<Canvas>() != nullptr;
+        for (Object* p = c->object().parent(); p && !nested; p = p->parent()) {
+            const Widgets* w = widgetsOf(p);
+            nested = w && w->canvas;
+        }
         if (!nested) sorted_.push_back(c);
     }
     // Insertion sort: a handful of canvases, and std::stable_sort would allocate every frame.
@@ -91,7 +163,8 @@ void UiSystem::visit(Object* o, const Rect& parent, float scale, Rect clip, cons
     if (o->destroyed() || !o->activeInHierarchy()) return;
     // The canvas itself covers the screen; below it, objects without a UiRect fill their parent.
     Rect r = parent;
-    UiRect* own = o->getComponent<UiRect>();
+    const Widgets* widgets = widgetsOf(o);
+    UiRect* own = widgets ? widgets->rect : nullptr;
     if (own && !canvasRoot) r = own->layout().resolve(parent, scale);
     // The object's local scale shrinks or grows it about its pivot, and everything under it
     // with it (sizes, offsets and font sizes of the children), so a clip can pop a panel in.
@@ -110,7 +183,8 @@ void UiSystem::visit(Object* o, const Rect& parent, float scale, Rect clip, cons
 
     ScrollView* sv = nullptr;
     if (scrollView) {
-        auto* view = scrollView->getComponent<ScrollView>();
+        const Widgets* viewWidgets = widgetsOf(scrollView);
+        ScrollView* view = viewWidgets ? viewWidgets->scroll : nullptr;
         if (view && view->contentObject() == o) {
             // The content keeps its own size; the scroll position decides where it sits.
             view->scrollable_ = glm::max(Vec2(r.w, r.h) - Vec2(parent.w, parent.h), Vec2(0));
@@ -121,18 +195,19 @@ void UiSystem::visit(Object* o, const Rect& parent, float scale, Rect clip, cons
     if (own) own->screenRect_ = r;
 
     bool hittable = false;
-    for (const auto& cp : o->components()) {
-        auto* e = as<UiElement>(cp.get());
-        if (!e) continue;
-        e->rect_ = r;
-        e->scale_ = scale;
-        e->pass_ = pass_;
-        if (!e->isActiveAndEnabled()) continue;
-        if (auto* g = as<Graphic>(e)) hittable |= g->raycastTarget;
-        if (as<PointerTarget>(e)) hittable = true;
-        if (auto* s = as<ScrollView>(e)) sv = s;
-    }
-    entries_.push_back({o, r, clip, hittable});
+    if (widgets)
+        for (const Widget& k : widgets->list) {
+            UiElement* e = k.element;
+            if (!e) continue;
+            e->rect_ = r;
+            e->scale_ = scale;
+            e->pass_ = pass_;
+            if (!e->isActiveAndEnabled()) continue;
+            if (k.graphic) hittable |= k.graphic->raycastTarget;
+            if (k.pointer) hittable = true;
+            if (k.scroll) sv = k.scroll;
+        }
+    entries_.push_back({o, widgets, r, clip, hittable});
     const Rect childClip = sv ? intersect(clip, r) : clip;
     for (size_t i = 0; i < o->childCount(); ++i) visit(o->child(i), r, scale, childClip, sv ? o : nullptr, false);
 }
@@ -151,13 +226,15 @@ Object* UiSystem::topObjectAt(Vec2 p) {
 
 PointerTarget* UiSystem::targetAt(Vec2 p) {
     for (Object* o = topObjectAt(p); o; o = o->parent()) {
-        for (const auto& cp : o->components()) {
-            auto* pt = as<PointerTarget>(cp.get());
+        const Widgets* w = widgetsOf(o);
+        if (!w) continue;
+        for (const Widget& k : w->list) {
+            PointerTarget* pt = k.pointer;
             if (!pt || !pt->isActiveAndEnabled()) continue;
             // A control that is switched off for input still covers what lies behind it.
             return pt->interactable ? pt : nullptr;
         }
-        if (o->getComponent<Canvas>()) break;
+        if (w->canvas) break;
     }
     return nullptr;
 }
@@ -283,11 +360,14 @@ void UiSystem::deliverKeys(Engine& engine) {
         keyHeld_.erase(keyHeld_.begin() + static_cast<std::ptrdiff_t>(i));
     }
     for (const Entry& e : entries_) {
-        for (const auto& cp : e.object->components()) {
-            auto* pt = as<PointerTarget>(cp.get());
+        if (!e.widgets) continue;
+        // Indexed: a key's handler may add widgets to this very object.
+        for (size_t i = 0; i < e.widgets->list.size(); ++i) {
+            PointerTarget* pt = e.widgets->list[i].pointer;
             if (!pt || pt->keys.empty() || !pt->acceptsPointers()) continue;
             bool down = false, held = false;
             for (const std::string& k : pt->keys) {
+                if (focus_->claims(k)) continue;  // the focus presses with it
                 down |= in->buttonDown(k);
                 held |= in->button(k);
             }
@@ -330,11 +410,16 @@ void UiSystem::beginFrame(Engine& engine) {
         }
         injectedNext_.clear();
     }
+    laidOut_.clear();
+    for (const Entry& e : entries_) laidOut_.push_back(e.object);
+    focus_->step(*this, Input::of(engine), laidOut_);
     deliverKeys(engine);
-    for (const Entry& e : entries_)
-        for (const auto& cp : e.object->components())
-            if (auto* pt = as<PointerTarget>(cp.get()); pt && pt->isActiveAndEnabled())
+    for (const Entry& e : entries_) {
+        if (!e.widgets) continue;
+        for (size_t i = 0; i < e.widgets->list.size(); ++i)
+            if (PointerTarget* pt = e.widgets->list[i].pointer; pt && pt->isActiveAndEnabled())
                 pt->afterPointers(pt->pointers_ > 0);
+    }
 }
 
 // --- drawing and the overlay pass ---
@@ -347,18 +432,21 @@ void UiSystem::lateFrame(Engine& engine) {
     DrawList2D& list = r ? r->ui() : offscreen;
     UiDrawContext ctx{list, fonts_.get(), r, Rect{}};
     for (const Entry& e : entries_) {
+        if (!e.widgets) continue;
+        const std::vector<Widget>& list = e.widgets->list;
         Color tint = Color::white();
-        for (const auto& cp : e.object->components())
-            if (auto* pt = as<PointerTarget>(cp.get()); pt && pt->isActiveAndEnabled())
+        for (size_t i = 0; i < list.size(); ++i)
+            if (PointerTarget* pt = list[i].pointer; pt && pt->isActiveAndEnabled())
                 tint = tinted(tint, pt->drawTint());
-        for (const auto& cp : e.object->components()) {
-            auto* g = as<Graphic>(cp.get());
+        for (size_t i = 0; i < list.size(); ++i) {
+            Graphic* g = list[i].graphic;
             if (!g || !g->isActiveAndEnabled()) continue;
             ctx.clip = e.clip;
             ctx.tint = tint;
             g->draw(ctx);
         }
     }
+    focus_->draw(list);
     overlayRectsNext_.clear();
     overlayTarget_ = &list;
     engine.forEachOverlay([](Component& c) { c.onOverlay(); });
@@ -409,9 +497,11 @@ UiSystem& installUi(Engine& engine) {
     engine.setService<UiSystem>(ui);
     engine.addSystem(ui.get());
     ui->engine_ = &engine;
-    // Canvases that were switched on before the service existed.
+    // Canvases that were switched on, and widgets that woke, before the service existed.
     for (Canvas* c : engine.findAllOfType<Canvas>())
         if (c->isActiveAndEnabled()) ui->addCanvas(c);
+    for (UiElement* e : engine.findAllOfType<UiElement>()) ui->addWidget(*e);
+    for (UiRect* r : engine.findAllOfType<UiRect>()) ui->addWidget(*r);
     return *ui;
 }
 
@@ -434,6 +524,7 @@ void registerUiComponents() {
     reg.add<ScrollView>();
     reg.add<Joystick>();
     reg.add<TouchPad>();
+    reg.add<StarShape>();
 }
 
 }  // namespace sl

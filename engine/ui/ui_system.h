@@ -23,14 +23,19 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sl {
 
 class Canvas;
+class FocusNavigator;
 class Graphic;
 class PointerTarget;
 class Renderer;
+class ScrollView;
+class UiElement;
+class UiRect;
 
 // Lays out, routes fingers and keys to, and draws every canvas; runs the overlay pass.
 class UiSystem final : public System {
@@ -71,9 +76,15 @@ public:
 
     FontLibrary& fonts() { return *fonts_; }
 
+    // Arrow-key / D-pad focus on screens without game controls (see focus_nav.h).
+    FocusNavigator& focus() { return *focus_; }
+
     // --- registry kept by Canvas ---
     void addCanvas(Canvas* c);
     void removeCanvas(Canvas* c);
+    // --- registry kept by the widgets themselves (woken / destroyed) ---
+    void addWidget(Component& c);
+    void removeWidget(Component& c);
 
     // --- the overlay pass (see overlay.h) ---
     struct OverlayRelease {
@@ -86,8 +97,24 @@ public:
     void overlayLabel(const Rect& r, std::string_view text, float size, Color color, TextAlign align);
 
 private:
+    // One interface component of an object, with its kind worked out once when it joined.
+    struct Widget {
+        UiElement* element = nullptr;  // null: left since the last layout pass
+        Graphic* graphic = nullptr;
+        PointerTarget* pointer = nullptr;
+        ScrollView* scroll = nullptr;
+    };
+    // The interface components of one object, in component order.
+    struct Widgets {
+        UiRect* rect = nullptr;
+        Canvas* canvas = nullptr;
+        ScrollView* scroll = nullptr;
+        std::vector<Widget> list;
+        bool holes = false;
+    };
     struct Entry {
         Object* object;
+        const Widgets* widgets;  // null: a plain object inside the interface
         Rect rect;
         Rect clip;
         bool hittable;
@@ -108,9 +135,13 @@ private:
     Capture* newCapture(int id);
     Vec2 toPixels(Vec2 windowPos) const;
     void refreshScreen();
+    const Widgets* widgetsOf(const Object* o) const;
+    void tidyWidgets();
 
     Engine* engine_ = nullptr;
     std::unique_ptr<FontLibrary> fonts_;
+    std::unique_ptr<FocusNavigator> focus_;
+    std::vector<Object*> laidOut_;  // this frame's laid-out objects, for the focus
     Vec2 screen_{1920, 1080};
     bool cursorCaptured_ = false;
     uint64_t pass_ = 0;
@@ -118,6 +149,8 @@ private:
     std::vector<Canvas*> canvases_;
     std::vector<Canvas*> sorted_;
     std::vector<Entry> entries_;
+    std::unordered_map<const Object*, Widgets> widgets_;
+    std::vector<const Object*> untidy_;  // records with holes, mended at the next layout pass
     std::vector<Capture> captures_;
     std::vector<Touch> injected_, injectedNext_;
     std::vector<Handle> keyHeld_;  // controls pressed through their keys

@@ -10,6 +10,14 @@ bool UiElement::onScreen() const {
     return ui && pass_ != 0 && pass_ == ui->layoutPass() && object().activeInHierarchy();
 }
 
+void UiElement::awake() {
+    if (UiSystem* ui = UiSystem::of(engine())) ui->addWidget(*this);
+}
+
+void UiElement::onDestroy() {
+    if (UiSystem* ui = UiSystem::of(engine())) ui->removeWidget(*this);
+}
+
 void Graphic::describe(Describe<Graphic>& d) { d.SL_FIELD(color).SL_FIELD(raycastTarget); }
 
 void PointerTarget::describe(Describe<PointerTarget>& d) { d.SL_FIELD(interactable).SL_FIELD(keys); }

@@ -34,6 +34,11 @@ public:
 
     static void describe(Describe<UiElement>&) {}
 
+    // Join and leave the interface's lists of widgets by kind (a subclass that overrides them
+    // calls these first), so the frame never has to cast its way through every component.
+    void awake() override;
+    void onDestroy() override;
+
 private:
     friend class UiSystem;
     Rect rect_;

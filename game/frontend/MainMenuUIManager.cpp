@@ -36,7 +36,9 @@ void MainMenuUIManager::start() {
 void MainMenuUIManager::update() {
     if (!mainMenu || !mainMenu->activeInHierarchy()) return;
     Input* in = Input::of(engine());
-    if (!in || !in->keyDown(Key::Escape)) return;
+    if (!in || !in->menuBackDown()) return;
+    // The dialog is in front of the menu: the back key is the dialog's, not the menu's.
+    if (PopUpManager* p = PopUpManager::instance.get(); p && p->isOpen()) return;
     if (PopUpManager* p = PopUpManager::instance.get()) p->displayApplicationQuitPopup();
     if (AdsInappManager* ads = LevelCompleted::adManager()) ads->ShowInterstitial();
 }

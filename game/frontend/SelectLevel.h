@@ -4,8 +4,10 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/routine/routine.h"
 
+#include <string>
 #include <vector>
 
 namespace sl {
@@ -16,6 +18,11 @@ public:
     std::vector<ObjectRef> levelObjects;  // the level buttons, switched on one by one
     std::vector<ObjectRef> levelLocks;    // element i belongs to level i + 1
     ObjectRef PopUpContainer;             // the exit confirmation; trigger "Quit" closes it
+    // The scene whose "Levels" children are the levels offered; empty: every button is offered.
+    std::string missionScene = "MainGame";
+    // Where the level buttons go once trimmed to the mission scene's levels (canvas units).
+    Vec2 levelSpacing{280, 300};
+    float levelGridCentreY = 110;
 
     static void describe(Describe<SelectLevel>& d);
     void start() override;
@@ -31,6 +38,8 @@ public:
     void NoBtn();
     void CheckLock();
     void LevelBackPressed();
+    // Keeps the first `count` level buttons (hiding the rest) and lays them out in centred rows.
+    void showMissionLevels(int count);
 };
 
 }  // namespace sl

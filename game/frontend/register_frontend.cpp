@@ -6,6 +6,7 @@
 #include "game/frontend/SelectLevel.h"
 #include "game/mission/LevelCompleted.h"
 #include "game/mission/LevelFailed.h"
+#include "game/mission/MissionSummary.h"
 #include "game/monetization/CrossPromo.h"
 #include "game/monetization/CrossPromotion.h"
 
@@ -18,6 +19,7 @@ void registerFrontendComponents() {
     r.add<MainMenuUIManager>();
     r.add<SelectLevel>();
     r.add<LevelCompleted>();
+    r.add<MissionSummary>();
     r.add<LevelFailed>();
     r.add<CrossPromo>();
     r.add<CrossPromotion>();

@@ -143,6 +143,11 @@ void GameLogic::onDestroy() {
     lastTally = tally();
 }
 
+std::string GameLogic::countdownText(int minutes, int seconds) {
+    // "1:4" reads as a glitch; a clock shows two-digit seconds.
+    return std::to_string(minutes) + (seconds >= 0 && seconds < 10 ? ":0" : ":") + std::to_string(seconds);
+}
+
 void GameLogic::countdown() {
     Timer -= engine().time().deltaTime();
     const int s = static_cast<int>(Timer);
@@ -153,7 +158,7 @@ void GameLogic::countdown() {
         Minutes = minutes;
         Seconds = seconds;
         timerShown_ = true;
-        show(timeerText, std::to_string(Minutes) + ":" + std::to_string(Seconds));
+        show(timeerText, countdownText(Minutes, Seconds));
     }
     if (Timer <= 0 && Minutes == 0 && Seconds == 0) {
         AdsInappManager* ads = adManagerByName(engine());

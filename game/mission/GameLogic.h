@@ -81,6 +81,8 @@ public:
     };
     static Tally lastTally;
     Tally tally() const { return {selected_, enemyKilled, enemyToKill}; }
+    // "M:SS", seconds always two digits.
+    static std::string countdownText(int minutes, int seconds);
 
 private:
     void showKillCounter();

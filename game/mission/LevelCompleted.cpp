@@ -1,11 +1,14 @@
 #include "game/mission/LevelCompleted.h"
 
+#include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/store/store.h"
 #include "game/frontend/Initiate.h"
 #include "game/frontend/PopUpManager.h"
 #include "game/monetization/AdsInappManager.h"
+
+#include <algorithm>
 
 namespace sl {
 
@@ -53,6 +56,8 @@ void LevelCompleted::clickSound() {
 }
 
 void LevelCompleted::fadeTo(const std::string& scene) { Initiate::Fade(scene, Color{0, 0, 0, 1}, 2.0f); }
+
+int LevelCompleted::levelCount() { return std::max(0, sceneChildCount("MainGame", "Levels")); }
 
 Routine LevelCompleted::popIn(Component&, std::vector<ObjectRef> objects) {
     co_await wait(0.5);
@@ -141,6 +146,19 @@ void LevelCompleted::moreAppsClicked() {
 }
 
 void LevelCompleted::nextMissionClicked() {
+    // After the last mission there is no next one: playing level 1 again without a word, or a
+    // level the mission scene does not hold, would look like a fault. Say so and go to the menu.
+    const int levels = levelCount();
+    if (levels > 0 && levelCleared > levels) {
+        clickSound();
+        if (PopUpManager* p = PopUpManager::instance.get()) {
+            p->setTexts("Campaign complete", "Every mission is cleared. Well done, soldier!");
+            p->DisplayPopUp();
+        }
+        log::info("campaign complete");
+        fadeTo("MainMenu");
+        return;
+    }
     // Past the last mission the campaign starts over.
     store().setInt("levelSelected", levelCleared == 32 ? 1 : levelCleared);
     store().flush();

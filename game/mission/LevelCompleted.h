@@ -51,6 +51,8 @@ public:
     static AdsInappManager* adManager();
     static void clickSound();
     static void fadeTo(const std::string& scene);
+    // The number of levels "MainGame" holds (the children of its "Levels"); 0 when unknown.
+    static int levelCount();
 };
 
 }  // namespace sl

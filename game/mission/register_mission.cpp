@@ -5,7 +5,6 @@
 #include "game/mission/GameLogic.h"
 #include "game/mission/HealthAndAmmoSystem.h"
 #include "game/mission/MainGameUIManager.h"
-#include "game/mission/StandInEnemy.h"
 #include "game/player/AmmoText.h"
 #include "game/player/FPSPlayerController.h"
 #include "game/player/HealthText.h"
@@ -27,7 +26,6 @@ void registerMissionComponents() {
     r.add<MainGameUIManager>();
     r.add<HealthAndAmmoSystem>();
     r.add<EnemyIndicator>();
-    r.add<StandInEnemy>();
     r.add<FPSPlayerController>();
     r.add<InputControl>();
     r.add<WorldRecenter>();

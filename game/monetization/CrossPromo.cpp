@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/single_instance.h"
 #include "engine/net/open_address.h"
+#include "engine/net/promo_list.h"
 #include "engine/net/promo_settings.h"
 #include "engine/net/url.h"
 #include "engine/render/renderer.h"
@@ -17,6 +18,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <set>
 
 namespace sl {
 
@@ -32,13 +34,6 @@ bool parseInt(std::string_view s, int& out) {
     if (s.empty()) return false;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size();
-}
-
-bool allDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return true;
 }
 
 }  // namespace
@@ -150,88 +145,55 @@ Routine CrossPromo::Rotate() {
 
 // --------------------------------------------------------------------------- rotation
 
-bool CrossPromo::isPlausibleStoreId(const std::string& id) {
-    if (id.empty() || id.size() > 150) return false;
-    if (allDigits(id)) return id.size() <= 15;  // numeric App Store id
-    // A package name: two or more dot-separated segments, each a letter then letters or digits.
-    int segments = 0;
-    size_t start = 0;
-    for (;;) {
-        size_t dot = id.find('.', start);
-        std::string_view seg(id.data() + start, (dot == std::string::npos ? id.size() : dot) - start);
-        if (seg.empty() || !std::isalpha(static_cast<unsigned char>(seg[0]))) return false;
-        for (char c : seg)
-            if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-        ++segments;
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-    }
-    return segments >= 2;
+bool CrossPromo::isPlausibleStoreId(const std::string& id) { return sl::isPlausibleStoreId(id); }
+
+std::vector<PromoListLine> CrossPromo::parseList(bool logSkips) {
+    auto lines = parsePromoList(downloadedString, static_cast<size_t>(settings().maxGames), logSkips);
+    appsText.clear();
+    for (const auto& l : lines) appsText.push_back(l.text);
+    return lines;
 }
 
-std::vector<CrossPromo::Line> CrossPromo::parseList(bool logSkips) {
-    std::vector<Line> lines;
+// Every promoted game leaves a key in the profile; a server that rotates its games would grow
+// the profile without end. The keys of games the list no longer names are removed, so there are
+// never more than the list holds. "CrossPromoIds" remembers which keys are the rotation's.
+void CrossPromo::forgetGamesNoLongerListed(const std::vector<PromoListLine>& lines) {
+    std::set<std::string> listed;
+    for (const auto& l : lines) listed.insert(l.id);
+    const std::string before = store().getString("CrossPromoIds");
+    std::string kept;
     size_t pos = 0;
-    int number = 0;
-    const size_t cap = static_cast<size_t>(settings().maxGames);
-    auto skip = [&](const std::string& text, const char* why) {
-        if (logSkips) log::warnf("cross-promotion: list line {} '{}' skipped: {}", number, text.substr(0, 80), why);
-    };
-    while (pos <= downloadedString.size()) {
-        size_t nl = downloadedString.find('\n', pos);
-        if (nl == std::string::npos) nl = downloadedString.size();
-        std::string text = downloadedString.substr(pos, nl - pos);
+    while (pos < before.size()) {
+        size_t nl = before.find('\n', pos);
+        if (nl == std::string::npos) nl = before.size();
+        std::string id = before.substr(pos, nl - pos);
         pos = nl + 1;
-        ++number;
-        if (!text.empty() && text.back() == '\r') text.pop_back();  // a list saved with CRLF
-        if (text.empty()) {
-            if (pos <= downloadedString.size()) skip(text, "blank");  // a final newline is no line
-            continue;
-        }
-        const size_t us = text.find('_');
-        if (us == std::string::npos) {
-            skip(text, "no '_' between store id and category");
-            continue;
-        }
-        Line l;
-        l.text = text;
-        l.id = text.substr(0, us);
-        const std::string cat = text.substr(us + 1);
-        if (!allDigits(cat) || cat.size() > 3) {
-            skip(text, "the category is not a number");
-            continue;
-        }
-        l.category = std::stoi(cat);
-        if (!isPlausibleStoreId(l.id)) {
-            skip(text, "not a package name or numeric store id");
-            continue;
-        }
-        if (lines.size() >= cap) {
-            if (logSkips) log::warnf("cross-promotion: list longer than {} games; the rest is ignored", cap);
-            break;
-        }
-        lines.push_back(std::move(l));
+        if (id.empty()) continue;
+        if (listed.erase(id))
+            kept += id + "\n";
+        else
+            store().remove(id);
     }
-    appsText.clear();
-    for (const Line& l : lines) appsText.push_back(l.text);
-    return lines;
+    for (const auto& id : listed) kept += id + "\n";
+    if (kept != before) store().setString("CrossPromoIds", kept);
 }
 
 void CrossPromo::ProcessTextData() {
     const std::string& self = ads::adSettings().packageId;
     // Bounded: a pass either finds an unshown game or resets the cycle and shows the first.
     for (int guard = 0; guard < 2 * settings().maxGames + 4; ++guard) {
-        std::vector<Line> lines = parseList(!listLogged_);
+        std::vector<PromoListLine> lines = parseList(!listLogged_);
+        if (!listLogged_) forgetGamesNoLongerListed(lines);
         listLogged_ = true;
 
-        for (const Line& l : lines)
+        for (const PromoListLine& l : lines)
             if (l.id == self) {
                 selectCategory = static_cast<Category>(l.category);
                 log::infof("games to show: {}", l.category);
             }
 
-        std::vector<const Line*> candidates;
-        for (const Line& l : lines)
+        std::vector<const PromoListLine*> candidates;
+        for (const PromoListLine& l : lines)
             if (selectCategory == Category::Uncategorized ||
                 (l.category == static_cast<int>(selectCategory) && l.id != self))
                 candidates.push_back(&l);
@@ -243,13 +205,13 @@ void CrossPromo::ProcessTextData() {
             at = 0;  // the list shrank since the position was stored
             store().setInt("GameToShow", 0);
         }
-        const Line& pick = *candidates[static_cast<size_t>(at)];
+        const PromoListLine& pick = *candidates[static_cast<size_t>(at)];
         app = pick.text;
         appPackage = pick.id;
         category = std::to_string(pick.category);
 
         if (allAppPackages.empty()) {
-            for (const Line* c : candidates) {
+            for (const PromoListLine* c : candidates) {
                 allAppPackages.push_back(c->text);
                 log::info(c->text);
             }
@@ -269,7 +231,7 @@ void CrossPromo::ProcessTextData() {
         }
         log::info("Stopped Showing Game: " + appPackage);
         if (at + 1 >= count) {
-            for (const Line* c : candidates) store().setInt(c->id, 0);
+            for (const PromoListLine* c : candidates) store().setInt(c->id, 0);
             store().setInt("GameToShow", 0);
         } else {
             store().setInt("GameToShow", at + 1);
@@ -313,6 +275,8 @@ void CrossPromo::DownloadAllImages() {
     o.http.timeout = s.timeout;
     o.http.maxBytes = s.maxPictureBytes;
     o.maxSide = s.maxPictureSide;
+    o.fitSide = kIconSide;
+    arrived_.clear();
     downloadedSprites.assign(allAppPackages.size(), ObjectRef{});
     for (size_t n = 0; n < allAppPackages.size(); ++n) {
         // Kept under this object when the scene names no parent, so they live as long as it does.
@@ -331,11 +295,19 @@ void CrossPromo::DownloadAllImages() {
                                n < allAppPackages.size() ? allAppPackages[n] : "?", r.error);
                     return;
                 }
-                installPicture(n, r.picture);
+                arrived_.emplace_back(n, r.picture);
             },
             this, o));
     }
     if (requests_.size() > 256) requests_.erase(requests_.begin(), requests_.end() - 256);
+}
+
+void CrossPromo::update() {
+    for (int n = 0; n < kUploadsPerFrame && !arrived_.empty(); ++n) {
+        auto [index, picture] = std::move(arrived_.front());
+        arrived_.pop_front();
+        installPicture(index, picture);
+    }
 }
 
 void CrossPromo::installPicture(size_t index, const Picture& picture) {

@@ -5,9 +5,11 @@
 
 #include "engine/core/component.h"
 #include "engine/net/net.h"
+#include "engine/net/promo_list.h"
 #include "engine/render/draw2d.h"
 #include "engine/routine/routine.h"
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +45,7 @@ public:
     static void describe(Describe<CrossPromo>& d);
     void awake() override;
     void start() override;
+    void update() override;
     void onDestroy() override;
 
     static void ShowCrossPromotionIcon();
@@ -64,11 +67,7 @@ public:
     TextureId iconPicture() const;
 
 private:
-    struct Line {
-        std::string text, id;
-        int category = 0;
-    };
-    std::vector<Line> parseList(bool logSkips);
+    std::vector<PromoListLine> parseList(bool logSkips);
     void fetchList();
     void requestFailed(const HttpResponse& r);
     Routine Rotate();
@@ -77,12 +76,19 @@ private:
     void showIcon(TextureId picture = 0);
     void buildStoreLink();
     void freePictures();
+    // Pictures larger than the icon shows are shrunk to this many pixels a side, and at most this
+    // many become textures in one frame: fifty arriving together must not stall a frame.
+    static constexpr int kIconSide = 256;
+    static constexpr int kUploadsPerFrame = 2;
+    void forgetGamesNoLongerListed(const std::vector<PromoListLine>& lines);
 
     bool wanted_ = false;  // Show/HideCrossPromotionIcon
     bool listLogged_ = false;
     RoutineId rotation_;
     std::vector<RequestId> requests_;
     std::vector<TextureId> textures_;  // owned, one per downloaded picture
+    // Decoded and shrunk on the web worker, waiting for their turn to become textures.
+    std::deque<std::pair<size_t, Picture>> arrived_;
     std::map<std::string, TextureId> pictureOf_;
 };
 

@@ -1,4 +1,5 @@
 #include "game/player/CameraKick.h"
+#include "game/weapons/Ironsights.h"
 
 #include "engine/anim/clip_player.h"
 #include "engine/core/engine.h"
@@ -27,7 +28,7 @@ void CameraKick::start() {
     FPSWalkerComponent = playerObj->getComponent<FPSRigidBodyWalker>();
     FPSPlayerComponent = playerObj->getComponent<FPSPlayer>();
     WorldRecenterComponent = playerObj->getComponent<WorldRecenter>();
-    if (Component* iron = rig::component(playerObj.get(), "Ironsights")) IronsightsComponent.setHandle(iron->handle());
+    IronsightsComponent = playerObj->getComponent<Ironsights>();
     tempLerpPos = targetPos = playerObj->position();
 }
 
@@ -39,7 +40,7 @@ void CameraKick::lateUpdate() {
     Object& cam = object();
     Object& player = *playerObj;
     FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
-    Component* iron = static_cast<Component*>(handles::get(IronsightsComponent.handle()));
+    Ironsights* iron = IronsightsComponent.get();
 
     // No camera clip playing: no clip-driven yaw, pitch or roll either.
     ClipPlayer* anim = cam.getComponent<ClipPlayer>();
@@ -66,8 +67,8 @@ void CameraKick::lateUpdate() {
     // 4-5.
     returnSpeed = t - startTime_ < 1.0f ? 32.0f : 4.0f;
     const bool sprinting = walker && walker->sprintActive;
-    if (float* roll = rig::field<float>(iron, sprinting ? "sprintStrafeRoll" : "walkStrafeRoll"))
-        strafeRollAmt = *roll;
+    if (iron)
+        strafeRollAmt = sprinting ? iron->sprintStrafeRoll : iron->walkStrafeRoll;
     else
         strafeRollAmt = sprinting ? 2.0f : 1.0f;
 
@@ -97,7 +98,7 @@ void CameraKick::lateUpdate() {
     }
     const bool zoomed = FPSPlayerComponent && FPSPlayerComponent->zoomed;
     gunDown = landValue / (zoomed ? 192.0f : 96.0f);
-    if (float* jumpAmt = rig::field<float>(iron, "jumpAmt")) *jumpAmt = gunDown;
+    if (iron) iron->jumpAmt = gunDown;
 }
 
 }  // namespace sl

@@ -1,4 +1,8 @@
 #include "game/player/FPSPlayer.h"
+#include "game/weapons/Ironsights.h"
+#include "game/weapons/PlayerWeapons.h"
+#include "game/weapons/WeaponBehavior.h"
+#include "game/weapons/WeaponEffects.h"
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
@@ -25,13 +29,6 @@ namespace {
 
 // HUD readouts show whole numbers; halves go to the even neighbour.
 float roundHalfEven(float v) { return std::nearbyint(v); }
-
-Component* componentOf(Handle h) { return static_cast<Component*>(handles::get(h)); }
-
-bool flag(Component* c, const char* name) {
-    bool* b = rig::field<bool>(c, name);
-    return b && *b;
-}
 
 // Shifts small kick angles out to +-50, so even a light hit visibly jolts the view.
 int widenKick(int v) {
@@ -98,8 +95,6 @@ void FPSPlayer::describe(Describe<FPSPlayer>& d) {
 }
 
 float FPSPlayer::now() const { return static_cast<float>(engine().time().time); }
-Component* FPSPlayer::weaponComponent() const { return componentOf(WeaponBehaviorComponent.handle()); }
-Component* FPSPlayer::ironsights() const { return componentOf(IronsightsComponent.handle()); }
 
 Object* FPSPlayer::spawnHud(const TemplateRef& t, Vec3 position) {
     if (!t) return nullptr;
@@ -116,12 +111,10 @@ void FPSPlayer::start() {
     // The main camera is the first child of the rig the body follows, unless the scene names it.
     if (!mainCamTransform && FPSWalkerComponent && FPSWalkerComponent->CameraObj)
         mainCamTransform = FPSWalkerComponent->CameraObj->child(0);
-    if (Component* iron = rig::component(&o, "Ironsights")) IronsightsComponent.setHandle(iron->handle());
+    IronsightsComponent = o.getComponent<Ironsights>();
     if (weaponObj) {
-        if (Component* pw = rig::component(weaponObj.get(), "PlayerWeapons"))
-            PlayerWeaponsComponent.setHandle(pw->handle());
-        if (Component* we = rig::component(weaponObj.get(), "WeaponEffects"))
-            WeaponEffectsComponent.setHandle(we->handle());
+        PlayerWeaponsComponent = weaponObj->getComponent<PlayerWeapons>();
+        WeaponEffectsComponent = weaponObj->getComponent<WeaponEffects>();
     }
     WorldRecenterComponent = o.getComponent<WorldRecenter>();
     if (mainCamTransform && mainCamTransform->parent())
@@ -300,15 +293,16 @@ void FPSPlayer::update() {
         }
     }
 
-    if (Component* iron = ironsights())
-        if (int* mode = rig::field<int>(iron, "zoomMode")) zoomDelay = *mode == 0 ? 0.0f : *mode == 1 ? 999.0f : 0.4f;
+    if (Ironsights* iron = IronsightsComponent.get())
+        zoomDelay = iron->zoomMode == Ironsights::hold ? 0.0f : iron->zoomMode == Ironsights::toggle ? 999.0f : 0.4f;
 
     if (regenerateHealth && hitPoints < maxRegenHealth && t > timeLastDamaged + healthRegenDelay)
         HealPlayer(healthRegenRate * time.frameDelta);
 
     if (usePlayerHunger) {
         if (t > lastHungerTime + hungerInterval) UpdateHunger(1);
-        if (hungerPoints == maxHungerPoints && t > lastStarveTime + starveInterval && hitPoints > 0) {
+        // Below 1 hit point the player is dead: starving again would die again.
+        if (hungerPoints == maxHungerPoints && t > lastStarveTime + starveInterval && hitPoints >= 1) {
             HealPlayer(starveAmt);
             painFlash(PainColor);
             if (hitPoints < 1) object().send("Die");
@@ -318,7 +312,7 @@ void FPSPlayer::update() {
     }
     if (usePlayerThirst) {
         if (t > lastThirstTime + thirstInterval) UpdateThirst(1);
-        if (thirstPoints == maxThirstPoints && t > lastThirstDamTime + thirstDamInterval && hitPoints > 0) {
+        if (thirstPoints == maxThirstPoints && t > lastThirstDamTime + thirstDamInterval && hitPoints >= 1) {
             HealPlayer(thirstDamAmt);
             painFlash(PainColor);
             if (hitPoints < 1) Die();
@@ -359,8 +353,10 @@ void FPSPlayer::aimStep() {
     const float t = now();
     const float scale = engine().time().timeScale;
     const bool proneMove = walker && walker->proneMove;
-    const bool pressed = in->zoomHold && flag(weaponComponent(), "canZoom") && !flag(ironsights(), "reloading") &&
-                         !proneMove && !(walker && walker->hideWeapon);
+    WeaponBehavior* weapon = WeaponBehaviorComponent.get();
+    Ironsights* iron = IronsightsComponent.get();
+    const bool pressed = in->zoomHold && weapon && weapon->canZoom && !(iron && iron->reloading) && !proneMove &&
+                         !(walker && walker->hideWeapon);
     if (pressed) {
         if (!zoomStartState) {
             zoomStart = t;
@@ -384,9 +380,10 @@ void FPSPlayer::aimStep() {
 void FPSPlayer::useRay() {
     InputControl* in = InputComponent.get();
     FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
-    if (flag(ironsights(), "reloading") || flag(weaponComponent(), "lastReload") ||
-        flag(componentOf(PlayerWeaponsComponent.handle()), "switching"))
-        return;
+    const Ironsights* iron = IronsightsComponent.get();
+    const WeaponBehavior* weapon = WeaponBehaviorComponent.get();
+    const PlayerWeapons* rack = PlayerWeaponsComponent.get();
+    if ((iron && iron->reloading) || (weapon && weapon->lastReload) || (rack && rack->switching)) return;
     if (walker &&
         (walker->holdingObject || (walker->canRun && walker->inputY != 0) || now() <= walker->sprintStopTime + 0.4f))
         return;

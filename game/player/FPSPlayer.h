@@ -128,8 +128,6 @@ private:
     void aimStep();
     void useRay();
     Object* spawnHud(const TemplateRef& t, Vec3 position);
-    Component* weaponComponent() const;
-    Component* ironsights() const;
     float now() const;
 
     int deaths_ = 0;

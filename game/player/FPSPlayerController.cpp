@@ -7,46 +7,14 @@
 #include "game/mission/GameLogic.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/InputControl.h"
+#include "game/weapons/Ironsights.h"
+#include "game/weapons/PlayerWeapons.h"
+#include "game/weapons/WeaponBehavior.h"
 
 #include <string>
 #include <vector>
 
 namespace sl {
-
-namespace rig {
-
-Component* component(const Object* o, std::string_view cls, bool deep, bool includeInactive) {
-    if (!o) return nullptr;
-    std::vector<const Object*> stack{o};
-    while (!stack.empty()) {
-        const Object* at = stack.back();
-        stack.pop_back();
-        if (at->destroyed() || (!includeInactive && at != o && !at->activeInHierarchy())) continue;
-        for (auto& c : at->components())
-            if (c->classInfo().name == cls) return c.get();
-        if (!deep) break;
-        for (auto it = at->children().rbegin(); it != at->children().rend(); ++it) stack.push_back(*it);
-    }
-    return nullptr;
-}
-
-Component* inScene(Engine& e, std::string_view cls) {
-    for (Object* r : e.allRoots())
-        if (r->activeInHierarchy())
-            if (Component* c = component(r, cls, true, false)) return c;
-    return nullptr;
-}
-
-}  // namespace rig
-
-namespace {
-
-template <class V>
-void setField(Component* c, const char* name, V value) {
-    if (V* f = rig::field<V>(c, name)) *f = value;
-}
-
-}  // namespace
 
 void FPSPlayerController::describe(Describe<FPSPlayerController>& d) {
     d.SL_FIELD(xValue)
@@ -59,6 +27,7 @@ void FPSPlayerController::describe(Describe<FPSPlayerController>& d) {
         .SL_FIELD(sniperRetcile)
         .SL_FIELD(Scope)
         .SL_FIELD(PlayerUI)
+        .SL_FIELD(ScopeButton)
         .SL_FIELD(fireHold)
         .SL_FIELD(jumpHold)
         .SL_FIELD(jumpPress)
@@ -106,27 +75,37 @@ FPSPlayerController* FPSPlayerController::find(Engine& e, Ref<FPSPlayerControlle
 
 void FPSPlayerController::awake() {
     log::info(object().name() + "sss");
-    setField<int>(rig::component(fpsWeaponContainer.get(), "WeaponBehavior", true, false), "ammo", 30);
+    if (WeaponBehavior* w = currentWeapon()) w->ammo = 30;
     FpsPlayerScript = engine().findOfType<FPSPlayer>();
 }
 
 void FPSPlayerController::update() {
     CheckGun();
     JoystickControl();
+    // A scope button with nothing to zoom opened an empty overlay and hid the HUD.
+    if (ScopeButton) {
+        const bool offered = scopeOffered();
+        if (ScopeButton->activeSelf() != offered) ScopeButton->setActive(offered);
+    }
+}
+
+bool FPSPlayerController::scopeOffered() const {
+    const WeaponBehavior* w = currentWeapon();
+    return w && w->canZoom;
 }
 
 InputControl* FPSPlayerController::playerInput() const {
     return player ? player->getComponent<InputControl>() : nullptr;
 }
 
-Component* FPSPlayerController::currentWeapon() const {
-    return rig::component(fpsWeaponContainer.get(), "WeaponBehavior", true, false);
+WeaponBehavior* FPSPlayerController::currentWeapon() const {
+    return fpsWeaponContainer ? fpsWeaponContainer->getComponentInChildren<WeaponBehavior>(false) : nullptr;
 }
 
-Component* FPSPlayerController::playerIronsights() const {
+Ironsights* FPSPlayerController::playerIronsights() const {
     Object* p = GameLogic::instance ? GameLogic::instance->player.get() : nullptr;
     if (!p) p = player.get();
-    return rig::component(p, "Ironsights", true, true);
+    return p ? p->getComponentInChildren<Ironsights>(true) : nullptr;
 }
 
 bool* FPSPlayerController::zoomedFlag() {
@@ -144,7 +123,7 @@ void FPSPlayerController::CheckGun() {
     for (Object* c : WeaponsHolder->children()) {
         if (!c->activeInHierarchy()) continue;
         if (firsttime) {
-            setField<int>(rig::component(c, "WeaponBehavior"), "ammo", 30);
+            if (WeaponBehavior* w = c->getComponent<WeaponBehavior>()) w->ammo = 30;
             firsttime = false;
         }
         if (Scope) Scope->setActive(c->name() == "Sniper");
@@ -212,8 +191,8 @@ Routine FPSPlayerController::Equip() {
 
 Routine FPSPlayerController::startChange() {
     co_await wait(0.1);
-    Component* weapons = rig::inScene(engine(), "PlayerWeapons");
-    auto* order = rig::field<std::vector<ObjectRef>>(weapons, "weaponOrder");
+    PlayerWeapons* weapons = engine().findOfType<PlayerWeapons>();
+    const std::vector<ObjectRef>* order = weapons ? &weapons->weaponOrder : nullptr;
     if (!order) {
         log::once("FPSPlayerController.weaponOrder", log::Level::Warn,
                   "FPSPlayerController: no PlayerWeapons.weaponOrder in the scene; owned guns not applied");
@@ -226,7 +205,8 @@ Routine FPSPlayerController::startChange() {
                       "FPSPlayerController: PlayerWeapons.weaponOrder has fewer than 6 entries");
             break;
         }
-        setField<bool>(rig::component((*order)[n].get(), "WeaponBehavior"), "haveWeapon", false);
+        if (Object* slot = (*order)[n].get())
+            if (WeaponBehavior* w = slot->getComponent<WeaponBehavior>()) w->haveWeapon = false;
     }
 }
 
@@ -241,14 +221,15 @@ void FPSPlayerController::ZoomBtn() {
         if (sniperRetcile) sniperRetcile->setActive(true);
         if (PlayerUI) PlayerUI->setActive(false);
     }
-    setField<float>(currentWeapon(), "zoomFOV", 20.0f);
-    setField<float>(playerIronsights(), "zoomSensitivity", 0.3f);
+    if (WeaponBehavior* w = currentWeapon()) w->zoomFOV = 20.0f;
+    if (Ironsights* iron = playerIronsights()) iron->zoomSensitivity = 0.3f;
 }
 
 void FPSPlayerController::ListenerMethod(Vec2 vectorvalue) {
     const float fov = 20.0f - 18.0f * vectorvalue.y;
     log::info(fmt::format("<color=red> <b>{} </b> </color>", fov));
-    if (float* sens = rig::field<float>(playerIronsights(), "zoomSensitivity")) {
+    if (Ironsights* iron = playerIronsights()) {
+        float* sens = &iron->zoomSensitivity;
         if (fov < 5)
             *sens = 0.03f;
         else if (fov > 5 && fov <= 10)
@@ -258,7 +239,7 @@ void FPSPlayerController::ListenerMethod(Vec2 vectorvalue) {
         else if (fov > 15)
             *sens = 0.3f;
     }
-    setField<float>(currentWeapon(), "zoomFOV", fov);
+    if (WeaponBehavior* w = currentWeapon()) w->zoomFOV = fov;
 }
 
 void FPSPlayerController::SniperOnScroll() {

@@ -13,6 +13,8 @@ namespace sl {
 
 class InputControl;
 class FPSPlayer;
+class WeaponBehavior;
+class Ironsights;
 
 class FPSPlayerController final : public Component {
     SL_COMPONENT(FPSPlayerController)
@@ -28,6 +30,8 @@ public:
     ObjectRef sniperRetcile;
     ObjectRef Scope;
     ObjectRef PlayerUI;
+    // The HUD's scope button: offered only while the current weapon can zoom.
+    ObjectRef ScopeButton;
     bool fireHold = false;
     bool jumpHold = false;
     bool jumpPress = false;
@@ -71,6 +75,8 @@ public:
     // --- per-frame steps ---
     void CheckGun();
     void JoystickControl();
+    // Whether the current weapon can zoom (its `canZoom`); false with no weapon.
+    bool scopeOffered() const;
 
     // --- timed sequences ---
     Routine MakeJumpFalse();
@@ -88,30 +94,12 @@ public:
 
 private:
     InputControl* playerInput() const;
-    Component* currentWeapon() const;
-    Component* playerIronsights() const;
+    WeaponBehavior* currentWeapon() const;
+    Ironsights* playerIronsights() const;
     void cancelScope();
     bool* zoomedFlag();
     int scrollSubscriptions_ = 0;
     bool zoomedFallback_ = false;  // the scope state when the rig has no FPSPlayer
 };
-
-// Components of the player rig that other modules own (FPSPlayer, WeaponBehavior, Ironsights,
-// PlayerWeapons) are reached by class and field name, so the controller keeps working, and
-// skips, in a build or scene without them.
-namespace rig {
-// First enabled-or-not component of the named class on `o` (or below it when `deep`).
-Component* component(const Object* o, std::string_view cls, bool deep = false, bool includeInactive = true);
-// First component of the named class anywhere in the active hierarchy of the loaded scenes.
-Component* inScene(Engine& e, std::string_view cls);
-// The named field of `c` when it exists with type V; null otherwise.
-template <class V>
-V* field(Component* c, std::string_view name) {
-    if (!c) return nullptr;
-    const FieldInfo* f = c->classInfo().field(name);
-    if (!f || f->codec != &CodecFor<V>::get()) return nullptr;
-    return static_cast<V*>(f->access(*c));
-}
-}  // namespace rig
 
 }  // namespace sl

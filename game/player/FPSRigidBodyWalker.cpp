@@ -1,4 +1,5 @@
 #include "game/player/FPSRigidBodyWalker.h"
+#include "game/weapons/WeaponBehavior.h"
 
 #include "engine/anim/clip_player.h"
 #include "engine/audio/audio.h"
@@ -239,7 +240,9 @@ void FPSRigidBodyWalker::jumpAndLanding() {
     if (in->jumpPress && !playerZoomed() && jumpBtn && !crouched && !prone && !belowWater && canWaterJump &&
         !climbing && t > landStartTime + antiBunnyHopFactor && (!rayTooSteep || inWater)) {
         jumpTimer = t;
-        setControllerY(2.0f);
+        // The forward push carries a running jump on; with the stick centred it would also
+        // throw a standing jump several units forward, so a jump with no input goes straight up.
+        if (in->moveX != 0 || in->moveY != 0) setControllerY(2.0f);
         if (jumpfxstate && FPSPlayerComponent) {
             playAtCamera(FPSPlayerComponent->jumpfx);
             jumpfxstate = false;
@@ -431,8 +434,7 @@ void FPSRigidBodyWalker::sprintStep(float dt) {
     const bool zoomHold = in && in->zoomHold;
     const float moveY = in ? in->moveY : 0.0f;
     bool canZoom = false;
-    if (auto* w = static_cast<Component*>(handles::get(WeaponBehaviorComponent.handle())))
-        if (bool* cz = rig::field<bool>(w, "canZoom")) canZoom = *cz;
+    if (WeaponBehavior* w = WeaponBehaviorComponent.get()) canZoom = w->canZoom;
     const bool noStamina = limitedSprint && staminaForSprintAmt <= 0;
     if ((sprintActive && (fire || reload || (zoomHold && canZoom))) || (playerZoomed() && fire) ||
         (inputY <= 0 && inputX != 0) || inputY < 0 || moveY <= 0 || jumping || swimming || climbing || noStamina) {

@@ -14,7 +14,7 @@ void HelpText::start() {
     log::info(object().name());
     // The player object comes from the main camera's CameraKick; without one, keep what the
     // scene set.
-    if (auto* kick = engine().findOfType<CameraKick>()) playerObj = kick->playerObj;
+    if (CameraKick* kick = engine().findOfType<CameraKick>()) playerObj = kick->playerObj;
     startTime = engine().time().time;
 }
 

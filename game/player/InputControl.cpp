@@ -54,12 +54,7 @@ void InputControl::describe(Describe<InputControl>& d) {
 
 void InputControl::update() { readInput(); }
 
-Vec2 InputControl::applyDeadzone(Vec2 v, float dz) {
-    const float m = std::sqrt(v.x * v.x + v.y * v.y);
-    if (m < dz) return {0, 0};
-    const Vec2 dir = m <= 0.00001f ? Vec2{0, 0} : v / m;
-    return dir * ((m - dz) / (1 - dz));
-}
+Vec2 InputControl::applyDeadzone(Vec2 v, float dz) { return radialDeadZone(v, dz); }
 
 namespace {
 

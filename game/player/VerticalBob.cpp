@@ -1,4 +1,5 @@
 #include "game/player/VerticalBob.h"
+#include "game/weapons/Ironsights.h"
 
 #include "engine/core/engine.h"
 #include "game/player/CameraKick.h"
@@ -24,8 +25,7 @@ void VerticalBob::start() {
     if (playerObj) {
         FPSWalkerComponent = playerObj->getComponent<FPSRigidBodyWalker>();
         FootstepsComponent = playerObj->getComponent<Footsteps>();
-        if (Component* iron = rig::component(playerObj.get(), "Ironsights"))
-            IronsightsComponent.setHandle(iron->handle());
+        IronsightsComponent = playerObj->getComponent<Ironsights>();
     }
     if (!CameraKickComponent) CameraKickComponent = object().getComponent<CameraKick>();
 }
@@ -36,7 +36,7 @@ void VerticalBob::update() {
     if (time.timeScale <= 0 || dt <= 0) return;
     FPSRigidBodyWalker* w = FPSWalkerComponent.get();
     if (!w) return;
-    Component* iron = static_cast<Component*>(handles::get(IronsightsComponent.handle()));
+    Ironsights* iron = IronsightsComponent.get();
     const float t = static_cast<float>(time.time);
     constexpr float kTwoPi = kPi * 2.0f;
 
@@ -66,11 +66,11 @@ void VerticalBob::update() {
     }
 
     if (waveslice == 0) {
-        const bool* idleBob = rig::field<bool>(iron, "cameraIdleBob");
-        const bool* swimBob = rig::field<bool>(iron, "cameraSwimBob");
-        if (!w->swimming && (!idleBob || *idleBob))
+        const bool idleBob = !iron || iron->cameraIdleBob;
+        const bool swimBob = !iron || iron->cameraSwimBob;
+        if (!w->swimming && idleBob)
             idleYBob = std::sin(t * 1.25f) * 0.015f;
-        else if (w->swimming && (!swimBob || *swimBob))
+        else if (w->swimming && swimBob)
             idleYBob = std::sin(t * 1.65f) * 0.08f;
         totalAxes = 0;
         translateChange = 0;

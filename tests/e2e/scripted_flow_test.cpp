@@ -85,13 +85,20 @@ TEST(ScriptedFlowE2E, AStepWhoseButtonIsNotThereEndsTheRunWithCodeThree) {
 
 TEST(ScriptedFlowE2E, AMalformedScriptOrRecordingIsABadArgument) {
     auto dir = e2e::tempDir("bad-script");
-    auto r = runScript(dir, "[{\"at\": 1, \"press\": }]", "--headless --seconds 1");
-    EXPECT_EQ(r.result.exitCode, 2);
-    std::ofstream(dir / "rec.json") << R"({"version": 1, "events": [{"frame": 3, "type": 99}]})";
-    EXPECT_EQ(e2e::run("--headless --seconds 1 --data-dir " + (dir / "data").string() + " --replay " +
-                       (dir / "rec.json").string())
-                  .exitCode,
-              2);
+    for (const char* script : {"[{\"at\": 1, \"press\": }]", R"([{"at": 1e999, "press": "SelectLevel.LevelSelected"}])",
+                               R"([{"at": 1, "press": "SelectLevel.LevelSelected", "args": [99999999999]}])"}) {
+        auto r = runScript(dir, script, "--headless --seconds 1");
+        EXPECT_EQ(r.result.exitCode, 2) << script;
+    }
+    for (const char* recording :
+         {R"({"version": 1, "events": [{"frame": 3, "type": 99}]})", R"({"version": 1e999, "events": []})"}) {
+        std::ofstream(dir / "rec.json") << recording;
+        EXPECT_EQ(e2e::run("--headless --seconds 1 --data-dir " + (dir / "data").string() + " --replay " +
+                           (dir / "rec.json").string())
+                      .exitCode,
+                  2)
+            << recording;
+    }
     std::filesystem::remove_all(dir);
 }
 

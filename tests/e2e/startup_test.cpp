@@ -39,8 +39,12 @@ TEST(StartupE2E, ShippedContentPassesTheCheck) {
 }
 
 TEST(StartupE2E, BadArgumentsExitWithCodeTwo) {
-    for (const char* bad : {"--frames -3", "--no-such-flag", "--ads maybe", "--log-level loud --headless --frames 1"})
-        EXPECT_EQ(e2e::run(bad).exitCode, 2) << bad;
+    auto dir = e2e::tempDir("badargs");
+    const std::string rest = " --headless --frames 1 --data-dir " + dir.string();
+    for (const char* bad : {"--frames -3", "--no-such-flag", "--ads maybe", "--log-level loud", "--seconds nan",
+                            "--seconds inf", "--seed -1", "--seed 100000000000000000000000", "--script /dev/zero"})
+        EXPECT_EQ(e2e::run(bad + rest).exitCode, 2) << bad;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(StartupE2E, AnUnknownSceneIsAClearFailure) {

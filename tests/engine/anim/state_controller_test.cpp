@@ -129,6 +129,7 @@ TEST(ControllerGraphParse, BadGraphsExplainThemselves) {
         {R"({"states": [{"name": "A"}, {"name": "A"}]})", "state 'A' is named twice"},
         {R"({"states": [{"name": "A"}], "start": "B"})", "'start' names no state"},
         {R"({"states": [{"name": "A", "clpi": "x"}]})", "state 'A': unknown setting 'clpi'"},
+        {R"({"states": [{"name": "A", "clip": "../../etc/passwd"}]})", "state 'A': 'clip' expects a clip name"},
     };
     for (const Case& c : cases) {
         ControllerGraph g;

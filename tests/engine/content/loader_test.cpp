@@ -245,6 +245,14 @@ TEST_F(ContentTest, CheckContentListsEveryProblemWithItsFile) {
     EXPECT_TRUE(has("scene 'Second' has no file"));
 }
 
+TEST_F(ContentTest, CheckContentRefusesAnEmptyBuildList) {
+    write("scenes/build.json", R"({"scenes": []})");
+    std::vector<std::string> problems;
+    EXPECT_FALSE(checkContent(dir.string(), problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "scenes/build.json: the list of scenes is empty");
+}
+
 // Content that would build without end is refused with the chain of templates that caused it,
 // in a scene load, in a spawn and in the content check alike.
 struct RunawayCase {
@@ -306,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunawayCase{"FansOutPastTheObjectBudget", fanOut(),
                     "more than 100000 objects in one scene or spawn (templates: templates/root.json -> "
                     "templates/f1.json"},
-        RunawayCase{"NestsChildrenTooDeep", {{"root.json", nested(200)}}, "\"children\" nest deeper than 64 levels"}),
+        RunawayCase{"NestsChildrenTooDeep", {{"root.json", nested(100)}}, "\"children\" nest deeper than 64 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

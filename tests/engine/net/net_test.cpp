@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <atomic>
 #include <optional>
 
 namespace sl {
@@ -154,6 +155,36 @@ TEST_F(NetTest, EachKindOfFailureIsReportedAsSuch) {
         EXPECT_FALSE(r->error.empty()) << c.what;
         EXPECT_TRUE(r->body.empty()) << c.what;
     }
+}
+
+// A redirect may move along the same host; one to another host never reaches it.
+TEST_F(NetTest, RedirectsStayOnTheHostThatWasAsked) {
+    std::atomic<int> stolen{0};
+    httplib::Server other;  // another loopback address: another host to the client
+    other.Get("/stolen", [&](const httplib::Request&, httplib::Response& res) {
+        ++stolen;
+        res.set_content("secret", "text/plain");
+    });
+    const int otherPort = other.bind_to_any_port("127.0.0.2");
+    if (otherPort <= 0) GTEST_SKIP() << "127.0.0.2 cannot be bound here";
+    std::thread serving([&] { other.listen_after_bind(); });
+    http.server.Get("/hop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
+    http.server.Get("/away", [otherPort](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("http://127.0.0.2:" + std::to_string(otherPort) + "/stolen");
+    });
+
+    auto same = get(http.url("/hop"), loopback());
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(same->ok()) << same->error;
+    EXPECT_EQ(same->body, "42");
+    auto away = get(http.url("/away"), loopback());
+    ASSERT_TRUE(away);
+    EXPECT_EQ(away->status, HttpStatus::ProtocolError);
+    EXPECT_NE(away->error.find("redirect to another host"), std::string::npos) << away->error;
+    EXPECT_TRUE(away->body.empty());
+    EXPECT_EQ(stolen.load(), 0);
+    other.stop();
+    serving.join();
 }
 
 TEST_F(NetTest, FramesKeepRunningWhileAnAnswerStalls) {

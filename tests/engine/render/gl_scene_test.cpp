@@ -12,10 +12,11 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/support/gl_leaks.h"
+#include "tests/engine/render/gl_context.h"
 
 namespace sl {
 namespace {
@@ -29,14 +30,9 @@ struct Px {
 class GlSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string error;
-        SL_GL_LEAKS_IGNORED_BEGIN();
-        ignoring = true;
-        gl = createGlRenderer(kW, kH, error, true);
-        if (!gl) GTEST_SKIP() << "no GL context can start here: " << error;
-        engine.setService<Renderer>(gl);
-        engine.addSystem(gl.get());
+        if (!context.open(engine, kW, kH, error)) GTEST_SKIP() << "no GL context can start here: " << error;
+        gl = context.gl;
         // The scene: a camera looking along +Z, a sun from above and in front, a red box ahead.
         camObj = engine.createObject("Camera");
         camObj->setPosition({0, 1, -6});
@@ -51,12 +47,8 @@ protected:
         redBox = box("RedBox", {0, 1, 0}, {0.9f, 0.1f, 0.1f, 1});
     }
     void TearDown() override {
-        if (gl) {
-            engine.removeSystem(gl.get());
-            engine.removeService<Renderer>();
-            gl.reset();  // closes the window and the context
-        }
-        if (ignoring) SL_GL_LEAKS_IGNORED_END();
+        gl.reset();
+        context.close(engine);
     }
 
     MeshRenderer* box(const char* name, Vec3 pos, Color c, float size = 1) {
@@ -85,8 +77,8 @@ protected:
     static bool reddish(Px p) { return p.r > 120 && p.r > 2 * p.g && p.r > 2 * p.b; }
 
     Engine engine;
+    GlContext context;
     std::shared_ptr<Renderer> gl;
-    bool ignoring = false;
     Object* camObj = nullptr;
     Camera* cam = nullptr;
     Light* sun = nullptr;
@@ -112,7 +104,10 @@ TEST_F(GlSceneTest, TheSunBrightensFacesTurnedToIt) {
     draw();
     Px ambientOnly = at(kW / 2, kH / 2);
     EXPECT_GT(lit.r, ambientOnly.r + 60);
-    EXPECT_NEAR(ambientOnly.r, 0.9 * 0.2 * 255, 6);  // ambient times albedo
+    // Ambient times albedo, lit in linear space and tone-mapped back to sRGB.
+    const double linearAlbedo = std::pow(0.9, 2.2), x = linearAlbedo * 0.2;
+    const double mapped = x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14);
+    EXPECT_NEAR(ambientOnly.r, std::pow(mapped, 1 / 2.2) * 255, 6);
 }
 
 TEST_F(GlSceneTest, APointLightInRangeLightsAndOneOutOfRangeDoesNot) {
@@ -171,16 +166,17 @@ TEST_P(GlHideTest, AHiddenRendererIsNotDrawn) {
     EXPECT_GT(at(kW / 2, kH / 2).g, 120);
     GetParam().hide(*green);
     draw();
-    draw();  // destruction lands at the end of a frame
+    draw();                                    // destruction lands at the end of a frame
     EXPECT_TRUE(reddish(at(kW / 2, kH / 2)));  // the red box behind shows again
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, GlHideTest,
-                         ::testing::Values(HideCase{"shownFalse", [](MeshRenderer& m) { m.shown = false; }},
-                                           HideCase{"componentDisabled", [](MeshRenderer& m) { m.setEnabled(false); }},
-                                           HideCase{"objectInactive", [](MeshRenderer& m) { m.object().setActive(false); }},
-                                           HideCase{"destroyed", [](MeshRenderer& m) { m.engine().destroy(&m.object()); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, GlHideTest,
+    ::testing::Values(HideCase{"shownFalse", [](MeshRenderer& m) { m.shown = false; }},
+                      HideCase{"componentDisabled", [](MeshRenderer& m) { m.setEnabled(false); }},
+                      HideCase{"objectInactive", [](MeshRenderer& m) { m.object().setActive(false); }},
+                      HideCase{"destroyed", [](MeshRenderer& m) { m.engine().destroy(&m.object()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlSceneTest, ATransparentQuadBlendsOverWhatIsBehindIt) {
     Object* glassObj = engine.createObject("Glass");

@@ -43,7 +43,7 @@ protected:
                {"type": "UiRect", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
                 "size": [120, 120], "offset": [0, 20]},
                {"type": "Image"},
-               {"type": "Button", "keys": ["Pause"],
+               {"type": "Button", "keys": ["Pause Menu"],
                 "onClick": [{"target": "Scene/GameManager", "call": "UiProbe.Clicked"}]}],
              "children": [{"name": "Label", "components": [{"type": "Text", "text": "II"}]}]},
             {"name": "Popup", "active": false, "components": [

@@ -94,7 +94,7 @@ TEST_F(HudTest, AControlHiddenUnderAFingerLetsGo) {
 }
 
 TEST_F(HudTest, NamedKeysPressTheOnScreenButton) {
-    input->injectKey(Key::P, true);  // "Pause" in the bindings file
+    input->injectKey(Key::P, true);  // "Pause Menu" in the bindings file
     frame();
     EXPECT_TRUE(comp<Button>("Pause")->pressed());
     EXPECT_EQ(gm->clicks, 0);

@@ -117,11 +117,12 @@ TEST_F(UiTextLayout, TheWidgetDrawsTaggedTextFromBothFaces) {
     EXPECT_EQ(plain->glyphs().size(), 3u);  // "raw": the tags are gone even when not applied
     EXPECT_FALSE(plain->glyphs()[0].bold);
 
-    // Every glyph became a textured draw: regular and bold atlases are two textures.
+    // Every glyph became a textured draw over its drop shadow: regular and bold atlases are two
+    // textures.
     std::vector<TextureId> textures;
     for (const Draw2D& d : renderer->ui().items())
         if (std::find(textures.begin(), textures.end(), d.texture) == textures.end()) textures.push_back(d.texture);
-    EXPECT_EQ(renderer->ui().items().size(), 14u);
+    EXPECT_EQ(renderer->ui().items().size(), 2 * 14u);
     EXPECT_EQ(textures.size(), 2u);
     EXPECT_EQ(std::count(textures.begin(), textures.end(), TextureId(0)), 0);
 }

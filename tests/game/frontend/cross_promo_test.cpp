@@ -1,8 +1,8 @@
 // The rotating promotion against a loopback feed server: category filtering, the order of the
 // rotation and its cycle, taps, restarts, and everything a misbehaving server can send.
-#include "game/monetization/CrossPromo.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "game/monetization/CrossPromo.h"
 #include "tests/game/frontend/promo_fixture.h"
 
 namespace sl {
@@ -43,8 +43,8 @@ TEST_F(CrossPromoTest, OnlyGamesOfOurOwnCategoryRotate) {
     startPromo();
     EXPECT_EQ(promo->selectCategory, CrossPromo::Category::Parking);
     EXPECT_EQ(promo->allAppPackages, (std::vector<std::string>{"com.a.one_3", "com.c.three_3"}));
-    EXPECT_EQ(rotation(5), (std::vector<std::string>{"com.a.one", "com.c.three", "com.a.one", "com.c.three",
-                                                      "com.a.one"}));
+    EXPECT_EQ(rotation(5),
+              (std::vector<std::string>{"com.a.one", "com.c.three", "com.a.one", "com.c.three", "com.a.one"}));
 }
 
 TEST_F(CrossPromoTest, WithoutOurOwnEntryEveryLineRotates) {
@@ -95,6 +95,25 @@ TEST_F(CrossPromoTest, ARestartSkipsGamesAlreadyShownThisCycle) {
     store.setInt("GameToShow", 2);  // a new copy starts from the top whatever was stored
     startPromo();
     EXPECT_EQ(promo->appPackage, "com.b.two");
+}
+
+// A server that names new games every day: the profile keeps keys only for the games listed now.
+TEST_F(CrossPromoTest, GamesNoLongerListedLeaveNoKeysBehind) {
+    for (int day = 0; day < 5; ++day) {
+        const std::string a = "com.day" + std::to_string(day) + ".one", b = "com.day" + std::to_string(day) + ".two";
+        serve("/games.txt", a + "_3\n" + b + "_3\n");
+        startPromo();
+        promo->ProcessTextData();
+        EXPECT_EQ(store.getInt(a), 1);
+        EXPECT_EQ(store.getInt(b), 1);
+        if (day > 0) {
+            EXPECT_FALSE(store.has("com.day" + std::to_string(day - 1) + ".one"));
+            EXPECT_FALSE(store.has("com.day" + std::to_string(day - 1) + ".two"));
+        }
+        EXPECT_EQ(store.getString("CrossPromoIds"), a + "\n" + b + "\n");
+        engine.destroy(&promo->object());
+        engine.frame(1.0 / 60.0);
+    }
 }
 
 TEST_F(CrossPromoTest, APositionBeyondTheListRestartsAtTheTop) {
@@ -155,11 +174,25 @@ TEST_F(CrossPromoTest, AFailedFetchIsLoggedByKindAndStopsTheChain) {
         const char* line;
     };
     const Case cases[] = {
-        {"setting missing", [&] { serve("/games.txt", "com.a.one_3"); files.erase("/setting.txt"); },
+        {"setting missing",
+         [&] {
+             serve("/games.txt", "com.a.one_3");
+             files.erase("/setting.txt");
+         },
          "Protocol Error!"},
-        {"list missing", [&] { serve("/setting.txt", "5"); files.erase("/games.txt"); }, "Protocol Error!"},
+        {"list missing",
+         [&] {
+             serve("/setting.txt", "5");
+             files.erase("/games.txt");
+         },
+         "Protocol Error!"},
         {"list too large", [&] { serve("/games.txt", std::string(200 * 1024, 'x')); }, "Data Processing Error!"},
-        {"list stalls", [&] { serve("/games.txt", "com.a.one_3"); stall("/games.txt", 3.0); }, "Connection Error!"},
+        {"list stalls",
+         [&] {
+             serve("/games.txt", "com.a.one_3");
+             stall("/games.txt", 3.0);
+         },
+         "Connection Error!"},
     };
     for (const Case& c : cases) {
         log::Capture logs;
@@ -221,11 +254,42 @@ TEST_F(CrossPromoTest, TheIconShowsTheCurrentPictureAndHidesWhenThereIsNone) {
     EXPECT_FALSE(icon->activeSelf()) << "stays hidden while not wanted";
 }
 
+// Fifty large pictures arriving together: a few become textures each frame, each no larger than
+// the icon shows.
+TEST_F(CrossPromoTest, ManyLargePicturesBecomeSmallTexturesAFewAFrame) {
+    std::string list;
+    const std::string big = testing::solidPng(512, 512, 40, 80, 120);  // twice the icon's side
+    for (int n = 0; n < 50; ++n) {
+        const std::string line = "com.game.n" + std::to_string(n) + "_3";
+        list += line + "\n";
+        serve("/games/" + line, big);
+    }
+    serve("/games.txt", list);
+    auto* renderer = dynamic_cast<NullRenderer*>(Renderer::of(engine));
+    ASSERT_NE(renderer, nullptr);
+    const size_t start = renderer->textureCount();
+    size_t before = start, most = 0;
+    startPromo(false);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);  // a sanitizer build is slow
+    while (before - start < 50 && std::chrono::steady_clock::now() < until) {
+        engine.frame(1.0 / 60.0);
+        most = std::max(most, renderer->textureCount() - before);
+        before = renderer->textureCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(before - start, 50u) << "every picture arrives in the end";
+    EXPECT_LE(most, 2u) << "textures made in one frame";
+    ASSERT_FALSE(promo->downloadedSprites.empty());
+    TextureId t = promo::pictureOf(promo->downloadedSprites[0].get());
+    ASSERT_NE(t, 0u);
+    EXPECT_EQ(renderer->textureSize(t), Vec2(256, 256));
+}
+
 TEST_F(CrossPromoTest, StoreIdPlausibility) {
     const std::pair<const char*, bool> cases[] = {
-        {"com.studio.game", true}, {"a.b", true},  {"1234567", true},         {"com", false},
-        {"com..game", false},      {".com.a", false}, {"com.1abc", false},     {"com.a b", false},
-        {"com.a/b", false},        {"", false},    {"1234567890123456", false}, {"com.a-b", false},
+        {"com.studio.game", true}, {"a.b", true},     {"1234567", true},           {"com", false},
+        {"com..game", false},      {".com.a", false}, {"com.1abc", false},         {"com.a b", false},
+        {"com.a/b", false},        {"", false},       {"1234567890123456", false}, {"com.a-b", false},
     };
     for (auto [id, ok] : cases) EXPECT_EQ(CrossPromo::isPlausibleStoreId(id), ok) << id;
 }

@@ -129,11 +129,13 @@ protected:
 
     Store store;
     Engine engine;
-    LoopbackHttp http;
+    // What the server thread reads comes before the server, so it is destroyed after the
+    // server has stopped and never while a late request still looks at it.
     std::mutex mutex;
     std::map<std::string, std::string> files;
     std::map<std::string, double> delays;
     std::vector<std::string> opened;
+    LoopbackHttp http;
 };
 
 }  // namespace sl::testing

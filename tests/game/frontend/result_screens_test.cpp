@@ -1,5 +1,6 @@
 // The success and failure screens: the unlock, the next mission, the bonus and its arithmetic,
 // the pop-in times and where each button leads.
+#include "engine/content/content.h"
 #include "game/mission/LevelCompleted.h"
 #include "game/mission/LevelFailed.h"
 #include "tests/game/frontend/screen_fixture.h"
@@ -53,8 +54,12 @@ TEST_F(ResultScreens, SuccessUnlocksTheNextLevelAsItOpens) {
     }
 }
 
-TEST_F(ResultScreens, NextMissionStartsTheFollowingLevelAndWrapsAfter31) {
-    const std::pair<int, int> cases[] = {{5, 6}, {31, 1}, {32, 33}};
+// The shipped mission scene holds three levels: Next Mission leads through them, and after the
+// last one says the campaign is complete and goes to the menu instead of replaying level 1.
+TEST_F(ResultScreens, NextMissionStartsTheFollowingLevelAndEndsTheCampaignAfterTheLast) {
+    setAssetsDir(SL_ASSETS_DIR);  // the level count comes from the shipped "MainGame"
+    ASSERT_EQ(LevelCompleted::levelCount(), 3);
+    const std::pair<int, int> cases[] = {{1, 2}, {2, 3}};
     for (auto [completed, next] : cases) {
         LevelCompleted* s = openSuccess(completed);
         const int clicks = sounds->clicks;
@@ -64,6 +69,14 @@ TEST_F(ResultScreens, NextMissionStartsTheFollowingLevelAndWrapsAfter31) {
         EXPECT_EQ(sounds->clicks, clicks + 1);
         EXPECT_EQ(fades().back(), "Loading");
     }
+    LevelCompleted* s = openSuccess(3);
+    const int clicks = sounds->clicks;
+    s->nextMissionClicked();
+    EXPECT_EQ(store.getInt("levelSelected"), 3) << "no level past the last one is chosen";
+    EXPECT_EQ(sounds->clicks, clicks + 1);
+    EXPECT_EQ(fades().back(), "MainMenu");
+    EXPECT_TRUE(popup->isOpen());
+    EXPECT_EQ(popup->popUpHeadingText->text(), "Campaign complete");
 }
 
 TEST_F(ResultScreens, TheBonusBanksTheMissionCoinsAndShowsTwice) {

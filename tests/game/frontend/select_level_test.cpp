@@ -1,6 +1,8 @@
 // The level selection and the main menu: buttons revealed in turn, lock icons in step with the
 // store, locked and playable levels, the exit panel and the back key on both screens.
+#include "engine/content/content.h"
 #include "engine/input/input.h"
+#include "engine/ui/layout.h"
 #include "game/frontend/MainMenuUIManager.h"
 #include "game/frontend/SelectLevel.h"
 #include "game/mission/GlobalGameObject.h"
@@ -22,6 +24,7 @@ protected:
     SelectLevel* open(int levels) {
         Object* o = engine.createObject("SelectLevel");
         auto* s = o->addComponent<SelectLevel>();
+        s->missionScene.clear();  // every button here stands for a level
         for (int k = 1; k <= levels; ++k) {
             Object* button = engine.createObject("Level" + std::to_string(k));
             button->setActive(false);
@@ -49,6 +52,35 @@ TEST_F(LevelSelection, OnAFreshInstallOnlyLevelOneAndLevelsAboveTenAreOpen) {
     std::vector<bool> locks(12, true);
     locks[0] = locks[10] = locks[11] = false;
     EXPECT_EQ(active(s->levelLocks), locks);
+}
+
+// Only the levels the mission scene holds are offered, in centred rows; the rest never show.
+TEST_F(LevelSelection, OffersExactlyTheLevelsOfTheMissionScene) {
+    const struct {
+        int levels;
+        std::vector<float> xs, ys;
+    } cases[] = {{3, {-280, 0, 280}, {110, 110, 110}},
+                 {8, {-700, -420, -140, 140, 420, 700, -140, 140}, {-40, -40, -40, -40, -40, -40, 260, 260}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        SelectLevel* s = open(12);
+        std::vector<ObjectRef> all = s->levelObjects;
+        for (const ObjectRef& b : all) b->addComponent<UiRect>();
+        s->showMissionLevels(c.levels);
+        ASSERT_EQ(s->levelObjects.size(), size_t(c.levels));
+        EXPECT_EQ(s->levelLocks.size(), size_t(c.levels));
+        step(3.0, 0.02);
+        for (int k = 0; k < 12; ++k) {
+            EXPECT_EQ(all[size_t(k)]->activeSelf(), k < c.levels) << "button " << k + 1;
+            if (k >= c.levels) continue;
+            const Vec2 at = all[size_t(k)]->getComponent<UiRect>()->offset;
+            EXPECT_FLOAT_EQ(at.x, c.xs[size_t(k)]) << "button " << k + 1;
+            EXPECT_FLOAT_EQ(at.y, c.ys[size_t(k)]) << "button " << k + 1;
+        }
+    }
+    setAssetsDir(SL_ASSETS_DIR);
+    EXPECT_EQ(sceneChildCount("MainGame", "Levels"), 3) << "the shipped mission scene";
+    EXPECT_EQ(sceneChildCount("MainGame", "Nowhere"), -1);
 }
 
 TEST_F(LevelSelection, ALockWrittenWhileTheScreenIsOpenShowsAtTheNextFrame) {

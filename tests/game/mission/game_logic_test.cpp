@@ -35,7 +35,8 @@ TEST_F(GameLogicTest, StartSwitchesOnTheChosenLevelAndShowsTheIntroLayout) {
     EXPECT_TRUE(body->text() == "Clear the outpost" || body->text() == "Leave no one standing") << body->text();
     EXPECT_EQ(store_.getInt("RewardForThisLevel"), 0);
     EXPECT_TRUE(logic->EnemyAlive);
-    for (Object* panel : ui->children()) EXPECT_EQ(panel->activeSelf(), panel->name() == "TyperWriterPanel") << panel->name();
+    for (Object* panel : ui->children())
+        EXPECT_EQ(panel->activeSelf(), panel->name() == "TyperWriterPanel") << panel->name();
     EXPECT_TRUE(logic->minimapoff);
     EXPECT_FALSE(logic->tim);
 }
@@ -125,24 +126,32 @@ TEST_F(GameLogicTest, LevelThirtyThreeCountsKillsAloneAndNeverSucceeds) {
     EXPECT_EQ(fadeTo("LevelCompleted"), nullptr);
 }
 
-TEST_F(GameLogicTest, ASixtyFiveSecondCountdownReadsOneFourOnItsFirstFrameAndZeroZeroAtTimeOut) {
+TEST_F(GameLogicTest, ASixtyFiveSecondCountdownReadsOneOhFourOnItsFirstFrameAndZeroOhOhAtTimeOut) {
     store_.setFloat("Level1Time", 65.0f);
     buildMission({1});
     frames(1);
     EXPECT_EQ(logic->Timer, 65.0f);
     while (!logic->tim) frames(1);
     frames(1);
-    EXPECT_EQ(timerText->text(), "1:4");
+    EXPECT_EQ(timerText->text(), "1:04");
     EXPECT_EQ(logic->Minutes, 1);
     EXPECT_EQ(logic->Seconds, 4);
     int guard = 0;
     while (logic->tim && guard++ < 70 * 60) frames(1);
     EXPECT_FALSE(logic->tim);
-    EXPECT_EQ(timerText->text(), "0:0");
+    EXPECT_EQ(timerText->text(), "0:00");
     EXPECT_LE(logic->Timer, 0.0f);
     EXPECT_GT(logic->Timer, -1.0f);
     run(2);
-    EXPECT_EQ(timerText->text(), "0:0");  // stays at its last text
+    EXPECT_EQ(timerText->text(), "0:00");  // stays at its last text
+}
+
+TEST(GameLogicCountdownText, SecondsAlwaysShowTwoDigits) {
+    const struct {
+        int minutes, seconds;
+        const char* text;
+    } cases[] = {{1, 4, "1:04"}, {0, 0, "0:00"}, {0, 9, "0:09"}, {0, 10, "0:10"}, {1, 59, "1:59"}, {12, 0, "12:00"}};
+    for (const auto& c : cases) EXPECT_EQ(GameLogic::countdownText(c.minutes, c.seconds), c.text);
 }
 
 TEST_F(GameLogicTest, TimeOutWithoutAVideoFadesToFailureThreeSecondsLater) {
@@ -164,7 +173,7 @@ TEST_F(GameLogicTest, AnAbsentTimeLimitTimesOutAsSoonAsTheCountdownStarts) {
     buildMission({1});
     run(2.0 + 2 * kDt);
     EXPECT_FALSE(logic->tim);
-    EXPECT_EQ(timerText->text(), "0:0");
+    EXPECT_EQ(timerText->text(), "0:00");
 }
 
 TEST_F(GameLogicTest, TimeOutWithAVideoOffersExtraTimeAndAcceptingItFreezesThenGrantsTwentySeconds) {

@@ -75,7 +75,7 @@ TEST_F(MissionSceneTest, WithNoKillsAndNoVideoTheMissionFailsThreeSecondsAfterTh
     ASSERT_TRUE(load());
     double toTimeOut = runUntil([&] { return logic->tim; }, 3) + runUntil([&] { return !logic->tim; }, 70);
     EXPECT_NEAR(toTimeOut, 2.0 + 65.0, 0.1);
-    EXPECT_EQ(logic->timeerText->text(), "0:0");
+    EXPECT_EQ(logic->timeerText->text(), "0:00");
     double toFade = runUntil([&] { return engine.findOfType<Fader>() != nullptr; }, 5);
     EXPECT_NEAR(toFade, 3.0, 0.05);
     runUntil([&] { return engine.activeScene().name() != "MainGame"; }, 5);

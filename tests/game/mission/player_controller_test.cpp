@@ -2,8 +2,10 @@
 // timed press flags, the one-time ammunition top-up, the scope HUD and the unbought guns.
 #include "engine/core/log.h"
 #include "game/player/FPSPlayer.h"
+#include "game/weapons/Ironsights.h"
+#include "game/weapons/PlayerWeapons.h"
+#include "game/weapons/WeaponBehavior.h"
 #include "tests/game/mission/mission_fixture.h"
-#include "tests/game/mission/rig_fakes.h"
 
 namespace sl::mission_test {
 namespace {
@@ -14,14 +16,14 @@ protected:
         MissionTest::SetUp();
         playerObj = obj("Player");
         input = playerObj->addComponent<InputControl>();
-        sights = playerObj->addComponent<FakeIronsights>();
+        sights = playerObj->addComponent<Ironsights>();
         fpsPlayer = playerObj->addComponent<FPSPlayer>();
         Object* container = obj("Weapons", playerObj);
         holder = obj("Models", playerObj);
         for (const char* n : {"Knife", "Pistol", "Rifle", "Shotgun", "Sniper", "Launcher"}) {
             Object* w = obj(n, container);
-            weapons.push_back(w->addComponent<FakeWeaponBehavior>());
-            obj(n, holder)->addComponent<FakeWeaponBehavior>();
+            weapons.push_back(w->addComponent<WeaponBehavior>());
+            obj(n, holder)->addComponent<WeaponBehavior>();
         }
         scopeOverlay = obj("SniperScope");
         scopeHud = obj("ScopeIcon");
@@ -39,9 +41,9 @@ protected:
         gm->setActive(true);
     }
 
-    std::vector<FakeWeaponBehavior*> weapons;
+    std::vector<WeaponBehavior*> weapons;
     Object *holder = nullptr, *scopeOverlay = nullptr, *scopeHud = nullptr, *hud = nullptr;
-    FakeIronsights* sights = nullptr;
+    Ironsights* sights = nullptr;
     FPSPlayer* fpsPlayer = nullptr;
 };
 
@@ -115,9 +117,9 @@ struct StripCase {
 };
 
 TEST_F(PlayerControllerTest, TheZoomStripSetsFieldOfViewAndSensitivityByBand) {
-    const StripCase cases[] = {{0.5f, 11.0f, 0.2f}, {0.8333f, 5.0006f, 0.1f}, {1.0f, 2.0f, 0.03f},
-                               {0.0f, 20.0f, 0.3f}, {0.3f, 14.6f, 0.2f},     {0.6f, 9.2f, 0.1f},
-                               {1.2f, -1.6f, 0.03f}};  // past the end: not clamped
+    const StripCase cases[] = {
+        {0.5f, 11.0f, 0.2f}, {0.8333f, 5.0006f, 0.1f}, {1.0f, 2.0f, 0.03f}, {0.0f, 20.0f, 0.3f},
+        {0.3f, 14.6f, 0.2f}, {0.6f, 9.2f, 0.1f},       {1.2f, -1.6f, 0.03f}};  // past the end: not clamped
     for (const StripCase& c : cases) {
         SCOPED_TRACE(c.y);
         sights->zoomSensitivity = 9;
@@ -168,17 +170,17 @@ TEST_F(PlayerControllerTest, TheFirstActiveModelIsToppedUpOnceAndTheSniperShowsT
     auto models = holder->children();
     for (Object* m : models) m->setActive(m->name() == "Sniper");
     frames(1);
-    EXPECT_EQ(models[4]->getComponent<FakeWeaponBehavior>()->ammo, 30);
+    EXPECT_EQ(models[4]->getComponent<WeaponBehavior>()->ammo, 30);
     EXPECT_TRUE(scopeHud->activeSelf());
     models[4]->setActive(false);
     models[2]->setActive(true);
     frames(1);
     EXPECT_FALSE(scopeHud->activeSelf());
-    EXPECT_EQ(models[2]->getComponent<FakeWeaponBehavior>()->ammo, 0);  // the top-up happens once
+    EXPECT_EQ(models[2]->getComponent<WeaponBehavior>()->ammo, 0);  // the top-up happens once
 }
 
 TEST_F(PlayerControllerTest, EquipChangesWeaponAfterTwoSecondsAndDropsTheGunsNotBought) {
-    auto* rack = obj("Rack")->addComponent<FakePlayerWeapons>();
+    auto* rack = obj("Rack")->addComponent<PlayerWeapons>();
     for (auto* w : weapons) rack->weaponOrder.push_back(&w->object());
     store_.setInt("gun3Purchased", 1);
     controller->startRoutine(controller->Equip());

@@ -226,6 +226,25 @@ TEST_F(MainGameCourse, WalksToTheMarkJumpsOntoTheBoxAndCrouchesUnderTheBeam) {
     EXPECT_FLOAT_EQ(fps->hitPoints, 100.0f) << "the course costs no health";
 }
 
+// A jump with nothing held goes straight up: the push that carries a running jump on must not
+// throw a standing one forward.
+TEST_F(MainGameCourse, AStandingJumpRisesStraightUp) {
+    idle(1.0);
+    ASSERT_TRUE(walker->grounded);
+    const Vec3 start = player->position();
+    jumpButton();
+    float peak = start.y;
+    for (int i = 0; i < 120 && (i < 10 || walker->jumping); ++i) {
+        engine.frame(kDt);
+        peak = std::max(peak, player->position().y);
+    }
+    idle(0.6);
+    EXPECT_GT(peak - start.y, 1.2f) << "the press jumped";
+    EXPECT_LT(length(flat(player->position() - start)), 0.05f)
+        << "drifted to " << player->position().x << ", " << player->position().z;
+    EXPECT_FLOAT_EQ(pad->yValue, 0.0f);
+}
+
 TEST_F(MainGameCourse, DamageUpdatesTheHealthReadoutAndFlashesUntilTheFlashTimeIsOver) {
     ASSERT_TRUE(MainGameUIManager::instance && MainGameUIManager::instance->healthText);
     Text& readout = *MainGameUIManager::instance->healthText;

@@ -4,12 +4,15 @@
 #include "engine/audio/audio.h"
 #include "engine/content/content.h"
 #include "engine/content/template_ref.h"
+#include "engine/fx/particles.h"
 #include "engine/render/renderer.h"
+#include "game/player/AmmoText.h"
 #include "game/player/WorldRecenter.h"
 #include "player_fixture.h"
 
 namespace sl {
 void registerPlayerComponents();
+void registerWeaponComponents();
 }  // namespace sl
 
 namespace sl::test {
@@ -24,6 +27,9 @@ struct RigWalkthrough : PlayerWorld {
         registerAnimComponents();
         registerRenderComponents();
         registerPlayerComponents();
+        registerWeaponComponents();
+        registerFxComponents();
+        ClassRegistry::get().add<AmmoText>();
         ClassRegistry::get().add<InputControl>();
         ClassRegistry::get().add<WorldRecenter>();
     }

@@ -1,0 +1,242 @@
+// The closed-form rays and capsule sweeps must agree with Bullet's own answer: random shapes
+// (upright and tilted boxes, spheres, capsules, a body) and random rays and sweeps through them,
+// each asked of the engine and of the raw Bullet world it keeps.
+#include "tests/engine/physics/physics_fixture.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/bullet_internal.h"
+#include "engine/physics/exact_shapes.h"
+
+#include <random>
+
+namespace sl::test {
+namespace {
+
+struct RandomShapes : PhysicsFixture {
+    std::mt19937 rng{1234};
+    float uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
+    Vec3 point() { return {uniform(-20, 20), uniform(-3, 6), uniform(-20, 20)}; }
+    Vec3 direction() {
+        Vec3 d;
+        do d = {uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)};
+        while (length(d) < 0.1f || length(d) > 1);
+        return normalize(d);
+    }
+
+    void SetUp() override {
+        for (int i = 0; i < 60; ++i) {
+            Object* o = engine.createObject("Shape");
+            o->setPosition(point());
+            // Most level pieces only turn about the vertical; a few lean (those go to Bullet).
+            o->setEuler(i % 5 == 0 ? Vec3(uniform(0, 360), uniform(0, 360), uniform(0, 360))
+                                   : Vec3(0, uniform(0, 360), 0));
+            switch (i % 4) {
+                case 0:
+                case 1:
+                    o->addComponent<BoxCollider>()->size = {uniform(0.3f, 5), uniform(0.3f, 4), uniform(0.3f, 5)};
+                    break;
+                case 2:
+                    o->addComponent<SphereCollider>()->radius = uniform(0.2f, 2);
+                    break;
+                case 3: {
+                    auto* c = o->addComponent<CapsuleCollider>();
+                    c->setSize(uniform(0.2f, 1), uniform(0.5f, 4));
+                    break;
+                }
+            }
+            if (i % 7 == 0) o->addComponent<Body>()->isKinematic = true;
+        }
+        world.syncTransforms();
+    }
+
+    btCollisionWorld::ClosestRayResultCallback bulletRay(Vec3 from, Vec3 to) {
+        btVector3 a(from.x, from.y, from.z), b(to.x, to.y, to.z);
+        btCollisionWorld::ClosestRayResultCallback cb(a, b);
+        world.native()->rayTest(a, b, cb);
+        return cb;
+    }
+};
+
+// What a hit is reported on: the Bullet object behind a collider (its own, or its body's).
+const btCollisionObject* bulletObjectOf(const RaycastHit& h, btCollisionWorld& w) {
+    for (int i = 0; i < w.getNumCollisionObjects(); ++i) {
+        const btCollisionObject* o = w.getCollisionObjectArray()[i];
+        btVector3 mn, mx;
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+        const Vec3 c = h.body ? h.body->object().position() : h.object->position();
+        const btVector3 oc = o->getWorldTransform().getOrigin();
+        if (distance(toVec(oc), c) < 1e-3f || (h.body && o->getUserIndex() == 2 && distance(toVec(oc), c) < 2))
+            return o;
+    }
+    return nullptr;
+}
+
+TEST_F(RandomShapes, RaysAgreeWithBulletOnHitDistanceAndNormal) {
+    int compared = 0, misses = 0, grazing = 0, bulletMissed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const Vec3 from = point(), dir = direction();
+        const float len = uniform(1, 40);
+        auto ours = world.raycast(from, dir, len, kAllLayers, QueryTriggers::Ignore);
+        auto theirs = bulletRay(from, from + dir * len);
+        if (ours) {
+            // Ours is exact: the point lies on the surface of the shape it names.
+            const btCollisionObject* o = bulletObjectOf(*ours, *world.native());
+            ASSERT_TRUE(o);
+            const float off = exact::surfaceDistance(*o, ours->point);
+            if (off == off) {
+                EXPECT_LT(std::abs(off), 1e-3f) << "ray " << i;
+            }
+        }
+        if (!theirs.hasHit()) {
+            // A real hit (checked above) that Bullet's iterative ray slipped past.
+            if (ours)
+                ++bulletMissed;
+            else
+                ++misses;
+            continue;
+        }
+        const Vec3 n = normalize(toVec(theirs.m_hitNormalWorld));
+        const float off = exact::surfaceDistance(*theirs.m_collisionObject, toVec(theirs.m_hitPointWorld));
+        // Bullet's iterative ray stops a little short of the surface, and now and then reports a
+        // grazing hit on a face's plane past the face; compare where its answer is sound.
+        if (std::abs(dot(n, dir)) < 0.2f || !(std::abs(off) < 5e-3f)) {
+            ++grazing;
+            continue;
+        }
+        ++compared;
+        ASSERT_TRUE(ours) << "ray " << i << ": missed what Bullet hits";
+        // Measured across the surface: Bullet's ray halts a hair in front of it.
+        EXPECT_LT(std::abs(ours->distance - theirs.m_closestHitFraction * len) * std::abs(dot(n, dir)), 6e-3f)
+            << "ray " << i;
+        EXPECT_GT(dot(ours->normal, n), 0.9f) << "ray " << i;
+    }
+    // Both kinds of answer were really exercised, and the uncompared cases stay few.
+    EXPECT_GT(compared, 300);
+    EXPECT_GT(misses, 300);
+    EXPECT_LT(grazing, compared / 5);
+    EXPECT_LT(bulletMissed, compared / 50);
+}
+
+TEST_F(RandomShapes, CapsuleAndSphereSweepsAgreeWithBullet) {
+    int compared = 0, misses = 0, grazing = 0, bulletMissed = 0, edgeNormals = 0;
+    const float penetration = world.native()->getDispatchInfo().m_allowedCcdPenetration;
+    for (int i = 0; i < 2000; ++i) {
+        const Vec3 from = point();
+        const float radius = uniform(0.1f, 0.6f);
+        const float half = i % 3 == 0 ? 0.0f : uniform(0.1f, 1);  // a third are spheres
+        // Movers stand upright; some casts lean so the fallback is compared too.
+        const Vec3 axis = i % 4 == 3 ? direction() : Vec3(0, 1, 0);
+        const Vec3 dir = direction();
+        const float len = uniform(0.5f, 20);
+        const Vec3 p1 = from - axis * half, p2 = from + axis * half;
+        // Starting inside something is Bullet's business either way; compare the clear starts.
+        if (world.checkCapsule(p1, p2, radius + 0.01f, kAllLayers, QueryTriggers::Ignore)) continue;
+        auto ours = world.capsuleCast(p1, p2, radius, dir, len, kAllLayers, QueryTriggers::Ignore);
+
+        std::unique_ptr<btConvexShape> shape;
+        btQuaternion rot(0, 0, 0, 1);
+        if (half == 0) {
+            shape = std::make_unique<btSphereShape>(radius);
+        } else {
+            shape = std::make_unique<btCapsuleShape>(radius, 2 * half);
+            Vec3 ax = cross(Vec3(0, 1, 0), axis);
+            if (length(ax) > 1e-6f)
+                rot = btQuaternion(btVector3(ax.x, ax.y, ax.z), std::acos(std::clamp(axis.y, -1.0f, 1.0f)));
+        }
+        btTransform a(rot, bt(from)), b(rot, bt(from + dir * len));
+        btCollisionWorld::ClosestConvexResultCallback cb(a.getOrigin(), b.getOrigin());
+        world.native()->convexSweepTest(shape.get(), a, b, cb, penetration);
+        if (ours) {
+            // At the distance found the capsule touches something, and a little thinner it
+            // touches nothing. The margins are Bullet's own: its overlap test rounds box edges
+            // by their margin, and where a lean sends the sweep to Bullet it may sink in by the
+            // allowed penetration.
+            const Vec3 at = from + dir * ours->distance;
+            EXPECT_TRUE(world.checkCapsule(at - axis * half, at + axis * half, radius + 0.035f, kAllLayers,
+                                           QueryTriggers::Ignore))
+                << "sweep " << i;
+            EXPECT_FALSE(world.checkCapsule(at - axis * half, at + axis * half, radius - penetration - 0.005f,
+                                            kAllLayers, QueryTriggers::Ignore))
+                << "sweep " << i;
+        }
+        if (!cb.hasHit()) {
+            if (ours)
+                ++bulletMissed;
+            else
+                ++misses;
+            continue;
+        }
+        const Vec3 n = normalize(toVec(cb.m_hitNormalWorld));
+        const float cosine = std::abs(dot(n, dir));
+        if (cosine < 0.2f) {
+            ++grazing;
+            continue;
+        }
+        ++compared;
+        ASSERT_TRUE(ours) << "sweep " << i << ": missed what Bullet hits";
+        // Bullet lets a sweep sink up to its allowed penetration in, and rounds box edges by
+        // their margin; measured across the surface the two answers stay that close.
+        EXPECT_LT(std::abs(ours->distance - cb.m_closestHitFraction * len) * cosine, penetration + 0.045f)
+            << "sweep " << i;
+        // Near a box edge Bullet's rounded margin turns its normal; those stay rare.
+        if (dot(ours->normal, n) < 0.9f) ++edgeNormals;
+    }
+    EXPECT_GT(compared, 300);
+    EXPECT_GT(misses, 100);
+    EXPECT_LT(grazing, compared / 5);
+    EXPECT_LT(bulletMissed, compared / 20);
+    EXPECT_LT(edgeNormals, compared / 50);
+}
+
+// Level pieces changed by game code, directly or through a parent, are where queries look next:
+// the world hears of every change instead of polling the whole level each step.
+TEST_F(PhysicsFixture, QueriesSeeLevelPiecesMovedRelayeredOrRescaledByGameCode) {
+    struct Case {
+        const char* name;
+        void (*change)(Object& piece, Object& parent);
+        float expectDistance;  // of a ray down the x axis from x = -10; < 0: no hit
+    };
+    const Case cases[] = {
+        {"moved",
+         [](Object& p, Object&) {
+             p.setPosition({2, 0, 0});
+         },
+         11.5f},
+        {"parent moved",
+         [](Object&, Object& parent) {
+             parent.setPosition({-3, 0, 0});
+         },
+         6.5f},
+        {"rescaled",
+         [](Object& p, Object&) {
+             p.setLocalScale({3, 1, 1});
+         },
+         8.5f},
+        {"relayered", [](Object& p, Object&) { p.setLayer(5); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object* parent = engine.createObject("Parent");
+        Object* piece = box("Piece", {0, 0, 0}, {1, 1, 1});
+        piece->setParent(parent, true);
+        steps(1);
+        auto before = world.raycast({-10, 0, 0}, {1, 0, 0}, 30, ~layerBit(5));
+        ASSERT_TRUE(before);
+        EXPECT_NEAR(before->distance, 9.5f, 1e-3f);
+        c.change(*piece, *parent);
+        steps(1);
+        auto after = world.raycast({-10, 0, 0}, {1, 0, 0}, 30, ~layerBit(5));
+        if (c.expectDistance < 0) {
+            EXPECT_FALSE(after);
+        } else {
+            ASSERT_TRUE(after);
+            EXPECT_NEAR(after->distance, c.expectDistance, 1e-3f);
+        }
+        engine.destroyImmediate(parent);
+        steps(1);
+    }
+}
+
+}  // namespace
+}  // namespace sl::test
