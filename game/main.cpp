@@ -5,9 +5,9 @@
 #include "game/frontend/ScreenReport.h"
 #include "game/frontend/register_startup.h"
 #include "game/mission/GameLogic.h"
+#include "game/weapons/WeaponBehavior.h"
 #include "game/player/Autopilot.h"
 #include "game/register_game.h"
-#include "game/weapons/WeaponBehavior.h"
 
 #include <CLI/CLI.hpp>
 

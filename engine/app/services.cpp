@@ -1,20 +1,20 @@
 #include "engine/app/services.h"
 
-#include "engine/anim/anim_system.h"
-#include "engine/anim/clip_player.h"
-#include "engine/audio/audio.h"
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/anim/anim_system.h"
+#include "engine/anim/clip_player.h"
+#include "engine/audio/audio.h"
 #include "engine/fx/particles.h"
 #include "engine/input/input.h"
 #include "engine/net/net.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/renderer.h"
-#include "engine/render/window.h"
 #include "engine/ui/script_runner.h"
 #include "engine/ui/touch_pad.h"
 #include "engine/ui/ui_system.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
 
 #include <SDL.h>
 

@@ -239,8 +239,7 @@ bool checkContent(const std::string& dir, std::vector<std::string>& problems) {
             Object* root = b.buildObject(*j, nullptr, "");
             if (root) b.resolve({}, root);
             if (!b.ok()) problems.push_back(b.joinedErrors());
-            else
-                checkRules(root, rel, problems);
+            else checkRules(root, rel, problems);
             b.discard({root});
         }
     }

@@ -56,12 +56,9 @@ std::string printable(std::string_view message) {
     out.reserve(message.size());
     for (char c : message) {
         auto u = static_cast<unsigned char>(c);
-        if (c == '\n')
-            out += "\\n";
-        else if ((u < 0x20 && c != '\t') || u == 0x7f)
-            out += fmt::format("\\x{:02x}", u);
-        else
-            out += c;
+        if (c == '\n') out += "\\n";
+        else if ((u < 0x20 && c != '\t') || u == 0x7f) out += fmt::format("\\x{:02x}", u);
+        else out += c;
     }
     return out;
 }
@@ -74,10 +71,8 @@ void write(Level lvl, std::string_view message) {
     if (lvl < s.level || lvl == Level::Off) return;
     bool plain = true;
     for (char c : message) plain = plain && (static_cast<unsigned char>(c) >= 0x20 || c == '\t') && c != 0x7f;
-    if (plain)
-        logger(s).log(toSpd(lvl), "{}", message);
-    else
-        logger(s).log(toSpd(lvl), "{}", printable(message));
+    if (plain) logger(s).log(toSpd(lvl), "{}", message);
+    else logger(s).log(toSpd(lvl), "{}", printable(message));
 }
 
 void once(std::string_view key, Level lvl, std::string_view message) {

@@ -79,8 +79,7 @@ bool schemeAndHost(const char* url, std::string& scheme, std::string& host) {
     char* sc = nullptr;
     char* h = nullptr;
     bool ok = curl_url_set(u, CURLUPART_URL, url, 0) == CURLUE_OK &&
-              curl_url_get(u, CURLUPART_SCHEME, &sc, 0) == CURLUE_OK &&
-              curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK;
+              curl_url_get(u, CURLUPART_SCHEME, &sc, 0) == CURLUE_OK && curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK;
     if (ok) {
         scheme = sc;
         host = h;
@@ -101,8 +100,7 @@ int onRequest(void* user, char*, char*, int, int) {
     char* url = nullptr;
     curl_easy_getinfo(job->easy, CURLINFO_EFFECTIVE_URL, &url);
     std::string scheme, host;
-    if (!url || !schemeAndHost(url, scheme, host) || host != job->host ||
-        (job->scheme == "https" && scheme != "https")) {
+    if (!url || !schemeAndHost(url, scheme, host) || host != job->host || (job->scheme == "https" && scheme != "https")) {
         job->refusedRedirect = url ? url : "?";
         return CURL_PREREQFUNC_ABORT;
     }
