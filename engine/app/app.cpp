@@ -4,6 +4,7 @@
 #include "engine/app/services.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/content/content.h"
+#include "engine/content/state_hash.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -49,6 +50,17 @@ static std::string jsonString(const std::string& s) {
             out += c;
     }
     return out + "\"";
+}
+
+// The world and the profile as one hex number: two runs that agree on it ended in the same state.
+static std::string stateHash(const Engine& engine, const Store& profile) {
+    StateHasher h;
+    hashWorldState(engine, h);
+    profile.forEach([&](std::string_view key, std::string_view value) {
+        h.add(key);
+        h.add(value);
+    });
+    return fmt::format("{:016x}", h.value);
 }
 
 // One run of the game, from the first scene to the summary line.
@@ -103,6 +115,7 @@ struct Run {
             {"real_seconds", fmt::format("{:.3f}", engine.time().realTime)},
             {"store_commits", std::to_string(profile.commitCount())},
             {"exit_code", std::to_string(code)},
+            {"state_hash", jsonString(stateHash(engine, profile))},
         };
         if (const Renderer* r = Renderer::of(engine)) {
             const RenderStats& st = r->stats();

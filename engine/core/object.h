@@ -126,8 +126,6 @@ public:
     bool send(std::string_view op, const Value& arg) { return send(op, Args(&arg, 1)); }
 
 private:
-    template <class T>
-    T* firstInSubtree(bool includeInactive, bool isRoot) const;
     friend class Engine;
     friend class Scene;
     Object(Engine& engine, std::string name);
@@ -185,20 +183,17 @@ std::vector<T*> Object::getComponents() const {
 }
 
 // The same order as getComponentsInChildren, without building the list: per-frame callers
-// must not allocate.
+// allocate nothing.
 template <class T>
 T* Object::getComponentInChildren(bool includeInactive) const {
-    return firstInSubtree<T>(includeInactive, true);
-}
-
-template <class T>
-T* Object::firstInSubtree(bool includeInactive, bool isRoot) const {
-    if (destroyed_ || (!includeInactive && !activeInHierarchy_ && !isRoot)) return nullptr;
+    if (destroyed_) return nullptr;
     for (auto& c : components_)
         if (!c->destroyed_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    for (const Object* child : children_)
-        if (T* t = child->firstInSubtree<T>(includeInactive, false)) return t;
+    for (const Object* ch : children_) {
+        if (ch->destroyed_ || (!includeInactive && !ch->activeInHierarchy_)) continue;
+        if (T* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+    }
     return nullptr;
 }
 

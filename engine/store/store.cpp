@@ -303,6 +303,27 @@ void Store::setFloat(std::string_view key, float value) { pending_[std::string(k
 void Store::setString(std::string_view key, std::string_view value) { pending_[std::string(key)] = std::string(value); }
 void Store::remove(std::string_view key) { pending_[std::string(key)] = std::monostate{}; }
 
+void Store::forEach(const std::function<void(std::string_view, std::string_view)>& f) const {
+    auto text = [](const Value& v) {
+        if (auto* i = std::get_if<int>(&v)) return "i" + std::to_string(*i);
+        if (auto* x = std::get_if<float>(&v)) return fmt::format("f{}", *x);
+        if (auto* s = std::get_if<std::string>(&v)) return "s" + *s;
+        return std::string();
+    };
+    auto c = values_.begin();
+    auto p = pending_.begin();
+    while (c != values_.end() || p != pending_.end()) {
+        const bool fromPending = c == values_.end() || (p != pending_.end() && p->first <= c->first);
+        const auto& [key, value] = fromPending ? *p : *c;
+        if (fromPending && c != values_.end() && c->first == p->first) ++c;  // the pending write wins
+        if (!std::holds_alternative<std::monostate>(value)) f(key, text(value));
+        if (fromPending)
+            ++p;
+        else
+            ++c;
+    }
+}
+
 void Store::setCommitHook(std::function<void(uint64_t)> hook) {
     std::lock_guard lock(mutex_);
     hook_ = std::move(hook);

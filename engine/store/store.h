@@ -58,6 +58,8 @@ public:
     // How many of those flushes are durably in the file.
     uint64_t writtenCount() const { return written_.load(); }
     const std::string& path() const { return path_; }
+    // Calls `f(key, text of the value)` for every key as the game reads it now, in key order.
+    void forEach(const std::function<void(std::string_view key, std::string_view value)>& f) const;
 
     // Called on the writer thread after each successful commit with writtenCount(); the place to
     // copy the file somewhere else once it holds new values. Set it before the first flush.

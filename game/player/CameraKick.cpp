@@ -42,11 +42,11 @@ void CameraKick::lateUpdate() {
     FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
     Ironsights* iron = IronsightsComponent.get();
 
-    // 1.
+    // No camera clip playing: no clip-driven yaw, pitch or roll either.
     ClipPlayer* anim = cam.getComponent<ClipPlayer>();
     if (!anim || !anim->isPlaying()) CameraYawAmt = CameraPitchAmt = CameraRollAmt = 0;
 
-    // 2. Anchor: snap right after a world re-centring, otherwise follow smoothly.
+    // Anchor: snap right after a world re-centring, otherwise follow smoothly.
     const float recenterTime = WorldRecenterComponent ? WorldRecenterComponent->worldRecenterTime : -1e9f;
     if (WorldRecenterComponent && t < recenterTime + 0.3f / time.timeScale) {
         tempLerpPos = targetPos = player.position();
@@ -59,7 +59,7 @@ void CameraKick::lateUpdate() {
         tempLerpPos = smoothDamp(tempLerpPos, targetPos, dampVel, lerpSpeedAmt, dt);
     }
 
-    // 3. The rig and the camera sit on the anchor plus the bob offsets.
+    // The rig and the camera sit on the anchor plus the bob offsets.
     const Vec3 camPos = tempLerpPos + player.right() * dampOriginX + Vec3(0, dampOriginY, 0);
     if (Object* rigObj = cam.parent()) rigObj->setPosition(camPos);
     cam.setPosition(camPos);
@@ -82,7 +82,7 @@ void CameraKick::lateUpdate() {
                                    e.z - bobAngles.z + CameraRollAmt * dt * 75.0f - 3.0f * leanAmt * dt * returnSpeed -
                                        inputX * strafeRollAmt * dt * returnSpeed));
 
-    // 8. Landing dip: down for the first half of landTime, back up for the second.
+    // Landing dip: down for the first half of landTime, back up for the second.
     landElapsedTime = t - landStartTime;
     const bool airborne = walker && (walker->fallingDistance >= 1.25f || walker->jumping);
     if (airborne) {

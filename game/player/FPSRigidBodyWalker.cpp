@@ -288,14 +288,14 @@ void FPSRigidBodyWalker::fixedUpdate() {
     sweepHeight = pos + axis::up * (0.66f * h - r);
     velocity = body_->velocity();
 
-    // 3. Input.
+    // Movement input, only while the player is alive.
     if (playerHitPoints() > 1) inputStep(dt, pitch);
 
-    // 4.
+    // The gun goes down while swimming under water, climbing or carrying something.
     hideWeapon =
         (holdingBreath && lowerGunForSwim) || (climbing && lowerGunForClimb) || (holdingObject && lowerGunForHold);
 
-    // 5. Airborne bookkeeping, or the grounded steps.
+    // Airborne bookkeeping, or the grounded steps.
     if (!grounded) {
         if (airTimeState) {
             airTime = now();

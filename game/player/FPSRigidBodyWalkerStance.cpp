@@ -28,7 +28,7 @@ void FPSRigidBodyWalker::stanceFrameStep() {
     InputControl* in = InputComponent.get();
     if (!in) return;
 
-    // 1. Crouch button: each new press toggles; standing up needs head room.
+    // Crouch button: each new press toggles; standing up needs head room.
     if (!in->crouchHold || swimming || climbing) {
         crouchState = false;
         if ((sprintActive || climbing || swimming) && roomToStand()) {
@@ -55,7 +55,7 @@ void FPSRigidBodyWalker::stanceFrameStep() {
     }
 
     if (allowProne) {
-        // 2. Prone button, the same way.
+        // Prone button, the same way.
         if (!in->proneHold || swimming || climbing) {
             proneState = false;
             if ((sprintActive || climbing || swimming) && roomToStand()) {
@@ -77,7 +77,7 @@ void FPSRigidBodyWalker::stanceFrameStep() {
             proneState = true;
         }
 
-        // 3. Jump stands the player up; the jump itself waits out the anti-bunny-hop time.
+        // Jump stands the player up; the jump itself waits out the anti-bunny-hop time.
         if (in->jumpHold && (crouched || prone) && roomToStand()) {
             camDampSpeed = crouched ? 0.2f : 0.25f;
             crouched = false;
@@ -94,7 +94,8 @@ void FPSRigidBodyWalker::stanceFrameStep() {
         proneMove = moving && prone;
     }
 
-    // 6.
+    // The camera has risen past crouching height: the stand-up counts as done and its damping
+    // is set back for standing.
     const float c = mainCamTransform ? mainCamTransform->position().y - object().position().y : midPos;
     if (c > crouchingCamHeight * 0.95f && !crouchRisen) {
         camDampSpeed = 0.1f;

@@ -1,9 +1,8 @@
 #include "game/player/HelpText.h"
-#include "game/player/CameraKick.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "game/player/FPSPlayerController.h"
+#include "game/player/CameraKick.h"
 
 namespace sl {
 

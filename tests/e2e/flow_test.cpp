@@ -71,7 +71,12 @@ TEST(FlowE2E, TwoRunsWithTheSameSeedAndInputEndTheSame) {
     ASSERT_EQ(ra.exitCode, 0) << ra.out;
     auto sa = summaryOf(ra);
     ASSERT_TRUE(sa.contains("player")) << ra.out;
+    ASSERT_TRUE(sa.contains("state_hash")) << ra.out;
     EXPECT_EQ(e2e::summaryLine(ra.out), e2e::summaryLine(rb.out));
+    EXPECT_EQ(sa["state_hash"], summaryOf(rb)["state_hash"]);
+    // The same run on every machine and build ends in this state. A change to the game's rules,
+    // content or physics moves it on purpose: run the arguments above and take the new value.
+    EXPECT_EQ(sa["state_hash"], "d9b91d82463fe747") << e2e::summaryLine(ra.out);
     std::filesystem::remove_all(a);
     std::filesystem::remove_all(b);
 }

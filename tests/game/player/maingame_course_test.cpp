@@ -178,14 +178,14 @@ TEST_F(MainGameCourse, WalksToTheMarkJumpsOntoTheBoxAndCrouchesUnderTheBeam) {
     const Vec3 spawn = course("SpawnPoint").position();
     EXPECT_NEAR(length(flat(player->position() - spawn)), 0.0f, 0.05f);
 
-    // 1. The walk mark.
+    // The walk mark.
     const Vec3 mark = course("WalkMark").position();
     walkTo(mark);
     EXPECT_LT(length(flat(player->position() - mark)), 0.5f)
         << "at " << player->position().x << ", " << player->position().z;
     EXPECT_NEAR(feetY(), 0.0f, 0.06f);
 
-    // 2. Run up to the box and jump onto it.
+    // Run up to the box and jump onto it.
     const Box jump = box("JumpBox");
     const Vec3 boxTop{(jump.min.x + jump.max.x) * 0.5f, jump.max.y, (jump.min.z + jump.max.z) * 0.5f};
     ASSERT_TRUE(drive(boxTop, 0.8f, [&] { return player->position().z >= jump.min.z - 1.6f; }, 4.0));
@@ -198,7 +198,7 @@ TEST_F(MainGameCourse, WalksToTheMarkJumpsOntoTheBoxAndCrouchesUnderTheBeam) {
     EXPECT_LT(onBox.z, jump.max.z);
     EXPECT_NEAR(feetY(), jump.max.y, 0.06f) << "standing on the box's top";
 
-    // 3. Off the far side, crouch, and under the beam.
+    // Off the far side, crouch, and under the beam.
     const Box beam = box("CrouchBeam");
     const Vec3 underBeam{(beam.min.x + beam.max.x) * 0.5f, 0, (beam.min.z + beam.max.z) * 0.5f};
     ASSERT_TRUE(drive(underBeam, 0.8f,

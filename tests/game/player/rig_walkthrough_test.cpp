@@ -4,8 +4,8 @@
 #include "engine/audio/audio.h"
 #include "engine/content/content.h"
 #include "engine/content/template_ref.h"
-#include "engine/render/renderer.h"
 #include "engine/fx/particles.h"
+#include "engine/render/renderer.h"
 #include "game/player/AmmoText.h"
 #include "game/player/WorldRecenter.h"
 #include "player_fixture.h"
@@ -87,7 +87,7 @@ TEST_F(RigWalkthrough, WalksToTheMarkJumpsOntoTheBoxAndCrouchesUnderTheBeam) {
     ASSERT_TRUE(walker->grounded);
     EXPECT_NEAR(feetY(), 0.0f, 0.05f);
 
-    // 1. Walk to the mark and stop there, letting go early by the distance the eased input coasts.
+    // Walk to the mark and stop there, letting go early by the distance the eased input coasts.
     input->moveY = 1;
     const float coast = walker->walkSpeed / walker->InputLerpSpeed;
     ASSERT_TRUE(until([&] { return player->position().z >= mark.z - coast; }, 5.0));
@@ -98,7 +98,7 @@ TEST_F(RigWalkthrough, WalksToTheMarkJumpsOntoTheBoxAndCrouchesUnderTheBeam) {
     EXPECT_NEAR(atMark.x, mark.x, 0.05f);
     EXPECT_NEAR(feetY(), 0.0f, 0.05f);
 
-    // 2. Run up and jump onto the crate.
+    // Run up and jump onto the crate.
     input->moveY = 1;
     ASSERT_TRUE(until([&] { return player->position().z >= 6.4f; }, 3.0));
     input->jumpPress = input->jumpHold = true;
@@ -114,7 +114,7 @@ TEST_F(RigWalkthrough, WalksToTheMarkJumpsOntoTheBoxAndCrouchesUnderTheBeam) {
     EXPECT_NEAR(feetY(), 0.8f, 0.06f) << "standing on the crate's top";
     EXPECT_FLOAT_EQ(fps->hitPoints, 100.0f);
 
-    // 3. Walk off the far side, crouch, and go on under the beam.
+    // Walk off the far side, crouch, and go on under the beam.
     input->moveY = 1;
     ASSERT_TRUE(until([&] { return player->position().z >= 13.0f && walker->grounded && feetY() < 0.1f; }, 4.0));
     input->crouchHold = true;
