@@ -12,11 +12,18 @@
 #include "engine/render/renderer.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
+#include "game/mission/GameLogic.h"
 #include "game/player/Autopilot.h"
+#include "game/player/FPSPlayer.h"
 #include "game/register_game.h"
 #include "tests/support/counting_allocator.h"
 
 #include <benchmark/benchmark.h>
+
+#if __has_include("game/enemies/CharacterDamage.h")
+#include "game/enemies/CharacterDamage.h"
+#define SL_BENCH_ENEMIES 1
+#endif
 
 namespace sl {
 namespace {
@@ -46,7 +53,16 @@ void BM_MissionFrame(benchmark::State& state) {
             state.SkipWithError("MainGame did not load");
             return;
         }
+        // A fight that never ends: nobody can die, so every frame measured is one of the mission.
+        for (FPSPlayer* p : engine.findAllOfType<FPSPlayer>(true)) p->invulnerable = true;
+#ifdef SL_BENCH_ENEMIES
+        for (CharacterDamage* d : engine.findAllOfType<CharacterDamage>(true)) d->hitPoints = 1e9f;
+#endif
         engine.runFrames(120, 1.0 / 60);
+        // The level's soldiers hunt the player: keep them from ending the run mid-measurement.
+        if (GameLogic* logic = GameLogic::instance.get())
+            if (Object* p = logic->player.get())
+                if (FPSPlayer* fps = p->getComponent<FPSPlayer>()) fps->invulnerable = true;
         long allocations = 0;
         for (auto _ : state) {
             test::AllocationCount count;

@@ -284,7 +284,8 @@ void BM_Patrol(benchmark::State& state) {
         static_cast<double>(p.driver->rayHits) / (steps * 3 * static_cast<double>(state.range(0)));
     state.SetItemsProcessed(p.driver->steps);
 }
-BENCHMARK(BM_Patrol)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+// A fixed number of steps, so every build walks the same patrols (crowds form as they go).
+BENCHMARK(BM_Patrol)->Arg(16)->Arg(64)->Arg(256)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // The same three rays per soldier, frozen where the patrol left them: through the engine, and
 // through raw Bullet on a bare world of the same floor and boxes (the floor the engine's

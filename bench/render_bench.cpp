@@ -2,17 +2,25 @@
 // lights and a weapon camera, plus a HUD's worth of 2-D quads. Without a display it runs on the
 // SDL offscreen driver (software GL here, so figures are a CPU-side upper bound); it skips when
 // no GL context can start. The culling-only case measures the CPU part without GL.
+#include "engine/ads/ads.h"
+#include "engine/app/services.h"
+#include "engine/content/content.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/render/camera.h"
 #include "engine/render/frustum.h"
+#include "engine/render/gl.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
+#include "engine/store/store.h"
+#include "game/register_game.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace sl {
@@ -99,6 +107,68 @@ void BM_CullBoxes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CullBoxes)->Arg(300)->Arg(2000);
+
+// A real mission at 1280x720 on the GL renderer: the shipped "MainGame" scene with level N,
+// every service of a run, at a quality level. Only the renderer's own frame is timed (the
+// scene, shadows, sky and HUD, finished on the GPU, which on Mesa's software rasterizer is
+// CPU time too); the rest of the engine's frame runs untimed in between.
+void BM_RenderMission(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const int level = static_cast<int>(state.range(0));
+    const Quality quality = static_cast<Quality>(state.range(1));
+    log::setLevel(log::Level::Warn);
+    registerEngineComponents();
+    registerGameComponents();
+    Store store;
+    setStore(&store);
+    store.setInt("levelSelected", level);
+    store.setInt("settingsDone8", 2000);
+    store.setFloat("Level" + std::to_string(level) + "Time", 100000.0f);
+    {
+        Engine engine;
+        ads::setAdsMode("none");
+        installContent(engine, SL_ASSETS_DIR, false);
+        ads::installAds(engine, true);
+        AppOptions options;  // the services of a windowed run, as the game installs them
+        options.width = 1280;
+        options.height = 720;
+        Services services;
+        services.install(engine, options);
+        Renderer& r = *Renderer::of(engine);
+        if (r.isHeadless()) {
+            state.SkipWithError("no GL context");
+        } else if (!engine.switchSceneNow("MainGame")) {
+            state.SkipWithError("MainGame did not load");
+        } else {
+            r.setQuality(quality);
+            engine.runFrames(30, 1.0 / 60);
+            // The renderer draws from the engine's late step; take it out to time it alone.
+            engine.removeSystem(&r);
+            for (auto _ : state) {
+                state.PauseTiming();
+                engine.frame(1.0 / 60);
+                state.ResumeTiming();
+                r.lateFrame(engine);
+                glFinish();
+            }
+            const RenderStats& st = r.stats();
+            state.counters["drawCalls"] = st.drawCalls;
+            state.counters["shadowDraws"] = st.shadowDrawCalls;
+            state.counters["triangles"] = static_cast<double>(st.triangles);
+            state.counters["textureMB"] = static_cast<double>(st.textureBytes) / (1 << 20);
+            state.counters["msaa"] = st.msaaSamples;
+            state.SetLabel(std::string("level ") + std::to_string(level) + ", quality " + qualityName(quality));
+            engine.addSystem(&r);
+        }
+        services.shutdown(engine);
+    }
+    setStore(nullptr);
+    log::setLevel(log::Level::Info);
+}
+BENCHMARK(BM_RenderMission)
+    ->ArgsProduct({{1, 2, 3}, {static_cast<int>(Quality::High), static_cast<int>(Quality::Low)}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace sl

@@ -2,6 +2,7 @@
 #include "engine/app/app.h"
 #include "engine/core/engine.h"
 #include "engine/store/store.h"
+#include "game/frontend/ScreenReport.h"
 #include "game/frontend/register_startup.h"
 #include "game/mission/GameLogic.h"
 #include "game/weapons/WeaponBehavior.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
             sl::store().flush();
         }
     };
-    hooks.summaryFields = [](sl::Engine&, std::vector<std::pair<std::string, std::string>>& f) {
+    hooks.summaryFields = [](sl::Engine& engine, std::vector<std::pair<std::string, std::string>>& f) {
         sl::GameLogic::Tally t = sl::GameLogic::instance ? sl::GameLogic::instance->tally() : sl::GameLogic::lastTally;
         const std::string& scene = f.front().second;
         const char* outcome = scene == "\"LevelCompleted\"" ? "won" : scene == "\"LevelFailed\"" ? "lost"
@@ -95,8 +96,11 @@ int main(int argc, char** argv) {
         f.push_back({"enemies", std::to_string(t.enemies)});
         f.push_back({"coins", std::to_string(sl::store().getInt("coins"))});
         f.push_back({"outcome", std::string("\"") + outcome + "\""});
+        sl::addScreenReport(engine, f);
         f.push_back({"shots", std::to_string(sl::WeaponBehavior::runTally.shots)});
         f.push_back({"hits", std::to_string(sl::WeaponBehavior::runTally.hits)});
+        if (const sl::Autopilot* bot = sl::Autopilot::of(engine))
+            f.push_back({"autopilot_longest_stall", std::to_string(bot->longestStall())});
         // Where the player stands: two runs with the same seed and input must agree to the bit.
         if (sl::GameLogic::instance && sl::GameLogic::instance->player) {
             sl::Vec3 p = sl::GameLogic::instance->player->position();

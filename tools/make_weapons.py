@@ -48,9 +48,8 @@ def tube(name, radius, length, pos, color):
 
 def flash(pos, size):
     return {"name": "MuzzleFlash", "position": pos, "components": [
-        {"type": "MeshRenderer", "mesh": {"quad": [size, size]}, "color": [1, 1, 1, 0],
-         "texture": {"solid": [1.0, 0.78, 0.38, 1]}, "lit": False, "transparent": True,
-         "billboard": True, "shown": False}]}
+        {"type": "MeshRenderer", "mesh": {"sphere": [size * 0.32]}, "color": [1, 1, 1, 0],
+         "texture": {"solid": [1.0, 0.78, 0.38, 1]}, "lit": False, "transparent": True, "shown": False}]}
 
 
 def light(pos):
@@ -221,10 +220,11 @@ GUNS = {
         muzzle=[0, -0.035, 0.6], port=[0.03, -0.04, 0.02], hip=[0.11, -0.09, 0.02], aim=[0, 0.003, -0.02],
         mag=None, kick=0.05, climb=8)),
     5: ("Sniper", sniper_parts, dict(
-        damage=120, fireRate=1.4, semiAuto=True, shotSpread=0.045, bulletsPerClip=5, bulletsToReload=5,
+        damage=120, fireRate=1.4, semiAuto=True, shotSpread=0.024, bulletsPerClip=5, bulletsToReload=5,
         reloadTime=2.6, range=600, force=400, kickUp=6.0, kickSide=1.0, zoomFOV=40, fireSnd="shot_sniper.wav",
         reloadSnd="bolt.wav", muzzle=[0, -0.065, 0.72], port=[0.035, -0.06, -0.02], hip=[0.12, -0.09, 0.05],
-        aim=[0, 0.008, -0.04], mag=[0, -0.13, 0.08], kick=0.06, climb=6)),
+        # Aimed, the scope overlay does the seeing: the rifle drops out of the view under it.
+        aim=[0, -0.3, -0.05], mag=[0, -0.13, 0.08], kick=0.06, climb=6)),
 }
 
 

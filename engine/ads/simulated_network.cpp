@@ -160,9 +160,16 @@ void SimSecond::load(int f, const std::string& unit) {
     bool ok = owner_.decide(format);
     uint64_t ticket = ++tickets_;
     loading_[f] = ticket;
-    owner_.after(owner_.format(format).loadSeconds, [this, f, unit, ok, ticket] {
-        if (loading_[f] != ticket) return;
+    loadingUnit_[f] = unit;
+    ready_[f].reserve(unit.size());  // now, not when the fill lands mid-game
+    // Two words of capture fit the callback's own storage: a retried load allocates nothing.
+    const uint64_t packed = ticket << 2 | uint64_t(f) << 1 | uint64_t(ok);
+    owner_.after(owner_.format(format).loadSeconds, [this, packed] {
+        const int f = int(packed >> 1 & 1);
+        const bool ok = (packed & 1) != 0;
+        if (loading_[f] != packed >> 2) return;
         loading_[f] = 0;
+        const std::string& unit = loadingUnit_[f];
         if (ok) {
             ready_[f] = unit;
             fire(events_[f].loaded, unit);
@@ -276,15 +283,26 @@ void SimulatedAds::beginFrame(Engine&) {
     if (showing_ && headless_ && countdownLeft() <= 0) finishShowing();
     if (timers_.empty()) return;
     const double t = now();
-    auto mid = std::stable_partition(timers_.begin(), timers_.end(), [t](const Timer& tm) { return tm.at > t + 1e-9; });
-    if (mid == timers_.end()) return;
-    std::vector<Timer> due(std::make_move_iterator(mid), std::make_move_iterator(timers_.end()));
-    timers_.erase(mid, timers_.end());
-    std::sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) { return a.at != b.at ? a.at < b.at : a.seq < b.seq; });
-    for (auto& tm : due) {
+    // Due timers move out in order, the rest stay in order; both lists keep their storage.
+    due_.clear();
+    size_t keep = 0;
+    for (size_t i = 0; i < timers_.size(); ++i) {
+        if (timers_[i].at > t + 1e-9) {
+            if (keep != i) timers_[keep] = std::move(timers_[i]);
+            ++keep;
+        } else {
+            due_.push_back(std::move(timers_[i]));
+        }
+    }
+    timers_.erase(timers_.begin() + static_cast<std::ptrdiff_t>(keep), timers_.end());
+    if (due_.empty()) return;
+    std::sort(due_.begin(), due_.end(),
+              [](const Timer& a, const Timer& b) { return a.at != b.at ? a.at < b.at : a.seq < b.seq; });
+    for (auto& tm : due_) {
         if (tm.tied && tm.token.expired()) continue;
         tm.fn();
     }
+    due_.clear();
 }
 
 static Rect bannerRect(BannerSize size, BannerPosition pos, Vec2 screen) {

@@ -84,6 +84,7 @@ private:
     UnitEvents events_[2];
     std::string ready_[2];  // the unit holding a loaded ad, per format (one at a time)
     uint64_t loading_[2] = {0, 0};  // ticket of the load in flight
+    std::string loadingUnit_[2];    // and the unit it is for
     uint64_t tickets_ = 0;
 };
 
@@ -152,6 +153,7 @@ private:
     SimConfig config_;
     bool headless_;
     std::vector<Timer> timers_;
+    std::vector<Timer> due_;  // the timers firing this frame (kept for its storage)
     uint64_t seq_ = 0;
     std::mt19937_64 rng_;
     int loads_[6] = {0, 0, 0, 0, 0, 0};

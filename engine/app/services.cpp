@@ -81,8 +81,10 @@ bool Services::install(Engine& engine, const AppOptions& options) {
         impl_->recordPath = options.record;
     }
     Input::configureSdlHints();
+#ifndef __EMSCRIPTEN__  // a page always has its canvas
     if (!options.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);  // screenshots without an X server
+#endif
     impl_->renderer = &installRenderer(engine, options.headless, options.width, options.height);
     if (Quality q; parseQuality(options.quality, q)) impl_->renderer->setQuality(q);
     installAudio(engine, options.headless);

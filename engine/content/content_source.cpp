@@ -173,6 +173,24 @@ Object* buildFromText(Engine& engine, const std::string& text, std::string& erro
     return o;
 }
 
+namespace {
+
+// The content rules of every component class on the built objects.
+void checkRules(Object* o, const std::string& file, std::vector<std::string>& problems) {
+    if (!o) return;
+    for (const auto& c : o->components()) {
+        const ClassInfo& info = c->classInfo();
+        if (!info.checkContent) continue;
+        std::vector<std::string> found;
+        info.checkContent(*c, found);
+        for (const std::string& f : found)
+            problems.push_back(file + ": object '" + o->path() + "', component '" + info.name + "': " + f);
+    }
+    for (Object* child : o->children()) checkRules(child, file, problems);
+}
+
+}  // namespace
+
 bool checkContent(const std::string& dir, std::vector<std::string>& problems) {
     namespace fs = std::filesystem;
     std::string saved = assetsDir();
@@ -209,6 +227,7 @@ bool checkContent(const std::string& dir, std::vector<std::string>& problems) {
         if (rel.rfind("scenes/", 0) == 0 && rel != "scenes/build.json") {
             std::vector<Object*> roots;
             if (!ContentSceneSource::buildScene(scratch, *j, rel, roots, err)) problems.push_back(err);
+            for (Object* r : roots) checkRules(r, rel, problems);
             for (Object* r : roots) scratch.destroyImmediate(r);
         } else if (rel.rfind("templates/", 0) == 0) {
             TemplateRef t = loadTemplate(rel);
@@ -220,6 +239,7 @@ bool checkContent(const std::string& dir, std::vector<std::string>& problems) {
             Object* root = b.buildObject(*j, nullptr, "");
             if (root) b.resolve({}, root);
             if (!b.ok()) problems.push_back(b.joinedErrors());
+            else checkRules(root, rel, problems);
             b.discard({root});
         }
     }

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace sl::content {
 
 namespace {
@@ -20,6 +22,14 @@ SceneBuilder::SceneBuilder(Engine& engine, std::string assetsDir, std::string fi
 }
 
 void SceneBuilder::error(const std::string& msg) { errors_.push_back(ctx_.where() + ": " + msg); }
+
+// " (templates: a.json -> b.json -> c.json)", or nothing outside any template.
+std::string SceneBuilder::chain() const {
+    if (templates_.empty()) return "";
+    std::string out = " (templates: ";
+    for (size_t i = 0; i < templates_.size(); ++i) out += (i ? " -> " : "") + templates_[i];
+    return out + ")";
+}
 
 std::string SceneBuilder::joinedErrors() const {
     std::string out;
@@ -46,6 +56,14 @@ Object* SceneBuilder::buildObject(const Json& spec, Object* parent, const std::s
         bool known = false;
         for (const char* key : kObjectKeys) known |= k == key;
         if (!known) error("unknown key '" + k + "'");
+    }
+
+    if (overBudget_) return nullptr;
+    if (++built_ > kMaxObjectsPerBuild) {
+        overBudget_ = true;
+        error(fmt::format("more than {} objects in one scene or spawn{}; nothing more is built", kMaxObjectsPerBuild,
+                          chain()));
+        return nullptr;
     }
 
     Object* o = nullptr;
@@ -116,9 +134,18 @@ Object* SceneBuilder::buildObject(const Json& spec, Object* parent, const std::s
         }
     }
     if (spec.contains("children")) {
-        if (!spec["children"].is_array()) error("\"children\" must be a list");
-        else
-            for (const Json& c : spec["children"]) buildObject(c, o, path);
+        if (!spec["children"].is_array()) {
+            error("\"children\" must be a list");
+        } else if (childDepth_ >= kMaxChildDepth) {
+            error(fmt::format("\"children\" nest deeper than {} levels", kMaxChildDepth));
+        } else {
+            ++childDepth_;
+            for (const Json& c : spec["children"]) {
+                buildObject(c, o, path);
+                if (overBudget_) break;
+            }
+            --childDepth_;
+        }
     }
     ctx_.current = saved;
     ctx_.objectPath = parentPath;
@@ -131,8 +158,14 @@ Object* SceneBuilder::expandTemplate(const Json& spec, Object* parent, const std
         return nullptr;
     }
     std::string tpath = spec["template"].get<std::string>();
+    if (std::find(templates_.begin(), templates_.end(), tpath) != templates_.end()) {
+        templates_.push_back(tpath);
+        error("template '" + tpath + "' includes itself" + chain());
+        templates_.pop_back();
+        return nullptr;
+    }
     if (depth >= kMaxTemplateDepth) {
-        error("template '" + tpath + "' nests too deep (a template that includes itself?)");
+        error(fmt::format("templates nest deeper than {} levels{}", kMaxTemplateDepth, chain()));
         return nullptr;
     }
     TemplateRef t = loadTemplate(tpath);
@@ -147,6 +180,7 @@ Object* SceneBuilder::expandTemplate(const Json& spec, Object* parent, const std
     LoadContext saved = ctx_;
     ctx_.file = tpath;
     ++templateDepth_;
+    templates_.push_back(tpath);
     Object* placeholder = nullptr;
     Object* savedRoot = ctx_.root;
     // Build its root with a temporary path so errors read "templates/x.json: object 'Root/Child'".
@@ -159,6 +193,7 @@ Object* SceneBuilder::expandTemplate(const Json& spec, Object* parent, const std
     for (size_t i = before; i < ctx_.pending.size(); ++i)
         if (!ctx_.pending[i].root) ctx_.pending[i].root = placeholder;
     --templateDepth_;
+    templates_.pop_back();
     auto pending = std::move(ctx_.pending);
     ctx_ = saved;
     ctx_.pending = std::move(pending);

@@ -38,10 +38,22 @@ private:
     bool readField(const FieldCodec& codec, const Json& j, void* member, std::string& err);
     Object* expandTemplate(const Json& spec, Object* parent, const std::string& parentPath, int depth);
 
+    std::string chain() const;
+
     Engine& engine_;
     LoadContext ctx_;
     std::vector<std::string> errors_;
     int templateDepth_ = 0;
+    int childDepth_ = 0;
+    size_t built_ = 0;                    // objects made by this builder (one scene or one spawn)
+    bool overBudget_ = false;             // reported once; nothing more is built
+    std::vector<std::string> templates_;  // the templates being expanded, outermost first
 };
+
+// What one scene or one spawn may create: content past these is refused with a clear error
+// rather than building for ever (a template that fans out into itself) or overflowing the
+// stack (children nested without end).
+inline constexpr size_t kMaxObjectsPerBuild = 100000;
+inline constexpr int kMaxChildDepth = 64;
 
 }  // namespace sl::content

@@ -23,6 +23,8 @@ struct Binding {
     bool valid() const { return op != nullptr; }
 };
 
+inline void remapRefs(Binding& b, const HandleRemap& m) { remapRefs(b.target, m); }
+
 // Resolves "Class.operation" against the registry and checks the arguments; false with a reason.
 bool resolveBinding(Binding& b, std::string& error);
 

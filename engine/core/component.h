@@ -72,6 +72,7 @@ private:
     friend class Object;
     friend class Engine;
     friend struct ComponentAccess;
+    friend class Scheduler;
     Object* object_ = nullptr;
     const ClassInfo* info_ = nullptr;
     Handle handle_;
@@ -81,6 +82,7 @@ private:
     bool live_ = false;       // counted as enabled by the engine (onEnable called, no onDisable yet)
     bool destroyed_ = false;
     bool hasRoutines_ = false;
+    mutable uint32_t routineHead_ = 0;  // first of this component's running sequences (scheduler)
     uint32_t tickSlot_[4] = {~0u, ~0u, ~0u, ~0u};
 };
 

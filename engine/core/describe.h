@@ -2,6 +2,7 @@
 // operations (for messages and button bindings) once, in a static describe(Describe<T>&).
 #pragma once
 
+#include "engine/core/handle.h"
 #include "engine/core/value.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -56,7 +57,24 @@ struct FieldInfo {
     std::string name;
     const FieldCodec* codec;
     std::function<void*(Component&)> access;
+    // Copies the member from one instance to another (null when the type cannot be copied), and
+    // points the references it holds at the copies of their targets (null when it holds none).
+    void (*copy)(const void* from, void* to) = nullptr;
+    void (*remap)(void* member, const HandleRemap& m) = nullptr;
 };
+
+// Fields holding references (ObjectRef, Ref<T>, lists of them, bindings) declare a
+// remapRefs(M&, const HandleRemap&) next to their type; the rest hold none.
+template <class M>
+concept HoldsRefs = requires(M& m, const HandleRemap& r) {
+    remapRefs(m, r);
+};
+
+template <class E>
+requires HoldsRefs<E>
+void remapRefs(std::vector<E>& list, const HandleRemap& m) {
+    for (E& e : list) remapRefs(e, m);
+}
 
 struct OpInfo {
     std::string name;
@@ -76,6 +94,9 @@ struct ClassInfo {
     std::vector<FieldInfo> fields;
     std::unordered_map<std::string, OpInfo, StringHash, std::equal_to<>> ops;
     bool ticksFixed = false, ticksUpdate = false, ticksLate = false, drawsOverlay = false;
+    // Content rules beyond single fields (a list that must not be empty), run by the content
+    // check on every built component; each problem is one line naming the field.
+    std::function<void(const Component&, std::vector<std::string>&)> checkContent;
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -108,8 +129,12 @@ public:
 
     template <class M>
     Describe& field(const char* name, M T::*member) {
-        info_.fields.push_back(
-            {name, &CodecFor<M>::get(), [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); }});
+        FieldInfo f{name, &CodecFor<M>::get(),
+                    [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); }};
+        if constexpr (std::is_copy_assignable_v<M>)
+            f.copy = [](const void* from, void* to) { *static_cast<M*>(to) = *static_cast<const M*>(from); };
+        if constexpr (HoldsRefs<M>) f.remap = [](void* m, const HandleRemap& r) { remapRefs(*static_cast<M*>(m), r); };
+        info_.fields.push_back(std::move(f));
         return *this;
     }
 
@@ -146,6 +171,14 @@ public:
             return true;
         };
         info_.ops[name] = std::move(o);
+        return *this;
+    }
+
+    // A content rule for --check-content: `fn` adds a line per problem it finds.
+    Describe& contentRule(void (T::*fn)(std::vector<std::string>&) const) {
+        info_.checkContent = [fn](const Component& c, std::vector<std::string>& out) {
+            (static_cast<const T&>(c).*fn)(out);
+        };
         return *this;
     }
 

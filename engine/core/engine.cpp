@@ -40,7 +40,41 @@ Object* Engine::createDetached(std::string name) {
     o->poolIndex_ = objects_.size();
     Object* raw = o.get();
     objects_.push_back(std::move(o));
+    index(raw);
     return raw;
+}
+
+namespace {
+constexpr std::string_view kUntagged = "Untagged";
+
+void indexAdd(std::unordered_map<std::string, std::vector<Object*>, StringHash, std::equal_to<>>& idx,
+              const std::string& key, Object* o, uint32_t& slot) {
+    auto it = idx.find(key);
+    if (it == idx.end()) it = idx.emplace(key, std::vector<Object*>{}).first;
+    slot = static_cast<uint32_t>(it->second.size());
+    it->second.push_back(o);
+}
+}  // namespace
+
+void Engine::index(Object* o) {
+    indexAdd(byName_, o->name_, o, o->nameSlot_);
+    if (o->tag_ != kUntagged) indexAdd(byTag_, o->tag_, o, o->tagSlot_);
+}
+
+void Engine::unindex(Object* o) {
+    auto drop = [o](Index& idx, const std::string& key, uint32_t& slot, uint32_t Object::*slotOf) {
+        if (slot == ~0u) return;
+        auto it = idx.find(key);
+        if (it != idx.end() && slot < it->second.size() && it->second[slot] == o) {
+            auto& v = it->second;
+            v[slot] = v.back();
+            v[slot]->*slotOf = slot;
+            v.pop_back();
+        }
+        slot = ~0u;
+    };
+    drop(byName_, o->name_, o->nameSlot_, &Object::nameSlot_);
+    drop(byTag_, o->tag_, o->tagSlot_, &Object::tagSlot_);
 }
 
 Object* Engine::createObject(std::string name) {
@@ -204,8 +238,11 @@ void Engine::teardownTree(Object* o) {
     if (o->destroyed_) return;
     o->destroyed_ = true;
     for (auto& c : o->components_) teardownComponent(*c);
-    auto kids = o->children_;
-    for (Object* ch : kids) teardownTree(ch);
+    const size_t base = walkStack_.size();
+    walkStack_.insert(walkStack_.end(), o->children_.begin(), o->children_.end());
+    const size_t end = walkStack_.size();
+    for (size_t i = base; i < end; ++i) teardownTree(walkStack_[i]);
+    walkStack_.resize(base);
     handles::remove(o->handle_);
 }
 
@@ -229,6 +266,7 @@ void Engine::teardown(Object* o) {
 }
 
 void Engine::freeObject(Object* o) {
+    unindex(o);
     size_t i = o->poolIndex_;
     if (i < objects_.size() && objects_[i].get() == o) {
         std::swap(objects_[i], objects_.back());
@@ -285,6 +323,15 @@ std::vector<Object*> Engine::allRoots() const {
     return out;
 }
 
+template <class F>
+bool Engine::forEachRoot(F&& f) const {
+    for (Object* r : active_->roots_)
+        if (f(r)) return true;
+    for (Object* r : persistent_.roots_)
+        if (f(r)) return true;
+    return false;
+}
+
 static Object* findByName(Object* o, std::string_view name) {
     if (o->destroyed() || !o->activeInHierarchy()) return nullptr;
     if (o->name() == name) return o;
@@ -293,37 +340,82 @@ static Object* findByName(Object* o, std::string_view name) {
     return nullptr;
 }
 
-Object* Engine::find(std::string_view nameOrPath) const {
-    size_t slash = nameOrPath.find('/');
-    for (Object* r : allRoots()) {
-        if (slash == std::string_view::npos) {
-            if (Object* f = findByName(r, nameOrPath)) return f;
-        } else if (r->name() == nameOrPath.substr(0, slash) && r->activeInHierarchy()) {
-            Object* f = r->findChild(nameOrPath.substr(slash + 1));
-            if (f && f->activeInHierarchy()) return f;
-        }
-    }
+static Object* findByTag(Object* o, std::string_view tag) {
+    if (o->destroyed() || !o->activeInHierarchy()) return nullptr;
+    if (o->tag() == tag) return o;
+    for (Object* c : o->children())
+        if (Object* f = findByTag(c, tag)) return f;
     return nullptr;
 }
 
-static void byTag(Object* o, std::string_view tag, std::vector<Object*>& out, bool first) {
-    if (o->destroyed() || !o->activeInHierarchy() || (first && !out.empty())) return;
+Object* Engine::walkFind(std::string_view name) const {
+    Object* found = nullptr;
+    forEachRoot([&](Object* r) { return (found = findByName(r, name)) != nullptr; });
+    return found;
+}
+
+Object* Engine::walkFindTag(std::string_view tag) const {
+    Object* found = nullptr;
+    forEachRoot([&](Object* r) { return (found = findByTag(r, tag)) != nullptr; });
+    return found;
+}
+
+// The one active candidate, or null; several active ones are ordered by a walk of the scenes
+// (the first in scene order wins), which only content with duplicate names pays for.
+static Object* soleActive(const std::vector<Object*>& candidates, bool& several) {
+    Object* one = nullptr;
+    several = false;
+    for (Object* o : candidates) {
+        if (o->destroyed() || !o->activeInHierarchy()) continue;
+        if (one) {
+            several = true;
+            return nullptr;
+        }
+        one = o;
+    }
+    return one;
+}
+
+Object* Engine::find(std::string_view nameOrPath) const {
+    size_t slash = nameOrPath.find('/');
+    if (slash == std::string_view::npos) {
+        auto it = byName_.find(nameOrPath);
+        if (it == byName_.end()) return nullptr;
+        bool several = false;
+        Object* one = soleActive(it->second, several);
+        return several ? walkFind(nameOrPath) : one;
+    }
+    Object* found = nullptr;
+    forEachRoot([&](Object* r) {
+        if (r->name() != nameOrPath.substr(0, slash) || !r->activeInHierarchy()) return false;
+        Object* f = r->findChild(nameOrPath.substr(slash + 1));
+        if (f && f->activeInHierarchy()) found = f;
+        return found != nullptr;
+    });
+    return found;
+}
+
+static void byTag(Object* o, std::string_view tag, std::vector<Object*>& out) {
+    if (o->destroyed() || !o->activeInHierarchy()) return;
     if (o->tag() == tag) out.push_back(o);
-    for (Object* c : o->children()) byTag(c, tag, out, first);
+    for (Object* c : o->children()) byTag(c, tag, out);
 }
 
 Object* Engine::findWithTag(std::string_view tag) const {
-    std::vector<Object*> out;
-    for (Object* r : allRoots()) {
-        byTag(r, tag, out, true);
-        if (!out.empty()) return out.front();
-    }
-    return nullptr;
+    if (tag == kUntagged) return walkFindTag(tag);
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return nullptr;
+    bool several = false;
+    Object* one = soleActive(it->second, several);
+    return several ? walkFindTag(tag) : one;
 }
 
 std::vector<Object*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<Object*> out;
-    for (Object* r : allRoots()) byTag(r, tag, out, false);
+    forEachRoot([&](Object* r) {
+        byTag(r, tag, out);
+        return false;
+    });
     return out;
 }
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -106,7 +106,10 @@ public:
     // --- the loop ---
     void frame(double realSeconds);
     void runFrames(int count, double frameSeconds);
-    void requestQuit(int code = 0) { quitRequested_ = true; exitCode_ = code; }
+    void requestQuit(int code = 0) {
+        quitRequested_ = true;
+        exitCode_ = code;
+    }
     bool quitRequested() const { return quitRequested_; }
     int exitCode() const { return exitCode_; }
     // Focus lost or regained: tells every live component (phones: background/foreground).
@@ -119,8 +122,8 @@ public:
     Object* createDetached(std::string name);
     // Joins a detached object (and its subtree) to `scene`, then wakes what is active.
     void activate(Object* root, Scene& scene);
-    void destroy(Object* obj);          // at the end of the step
-    void destroy(Component* comp);      // at the end of the step
+    void destroy(Object* obj);      // at the end of the step
+    void destroy(Component* comp);  // at the end of the step
     void destroyAfter(Object* obj, double seconds);
     // Gone from lookups and the loop at once; memory goes at the end of the step.
     void destroyImmediate(Object* obj);
@@ -133,7 +136,7 @@ public:
     T* findOfType() const;
     template <class T>
     std::vector<T*> findAllOfType(bool includeInactive = false) const;
-    std::vector<Object*> allRoots() const;  // active scene, then persistent scene
+    std::vector<Object*> allRoots() const;  // active scene, then persistent scene (a copy)
     size_t objectCount() const { return objects_.size(); }
 
     // Moves every top-level object except those on `exceptLayer`; systems keep bodies in step.
@@ -160,15 +163,27 @@ public:
     void addSystem(System* system);  // not owned; remove before destroying it
     void removeSystem(System* system);
     const std::vector<System*>& systems() const { return systems_; }
+    // Looked up on hot paths (every collider or renderer that wakes): a short list compared by
+    // type, no hashing of type names.
     template <class T>
-    void setService(std::shared_ptr<T> s) { services_[typeid(T)] = std::move(s); }
-    template <class T>
-    T* service() const {
-        auto it = services_.find(typeid(T));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    void setService(std::shared_ptr<T> s) {
+        for (auto& e : services_)
+            if (*e.type == typeid(T)) {
+                e.ptr = std::move(s);
+                return;
+            }
+        services_.push_back({&typeid(T), std::move(s)});
     }
     template <class T>
-    void removeService() { services_.erase(typeid(T)); }
+    T* service() const {
+        for (const auto& e : services_)
+            if (*e.type == typeid(T)) return static_cast<T*>(e.ptr.get());
+        return nullptr;
+    }
+    template <class T>
+    void removeService() {
+        std::erase_if(services_, [](const ServiceEntry& e) { return *e.type == typeid(T); });
+    }
 
     // --- used by Object and Component ---
     void componentAdded(Component& c);
@@ -196,6 +211,16 @@ private:
     void performSceneSwitch();
     bool buildAndSwitch(const std::string& name);
     void collect(Object* o, std::vector<Object*>& out);
+    // Every object by name and by tag (the default tag aside), so a lookup by either looks at
+    // the few candidates instead of walking the scenes.
+    void index(Object* o);
+    void unindex(Object* o);
+    template <class F>
+    bool forEachRoot(F&& f) const;
+    Object* walkFind(std::string_view name) const;
+    Object* walkFindTag(std::string_view tag) const;
+    using Index = std::unordered_map<std::string, std::vector<Object*>, StringHash, std::equal_to<>>;
+    Index byName_, byTag_;
 
     Time time_;
     Random random_;
@@ -208,11 +233,18 @@ private:
     bool listDirty_[ListCount] = {};
     std::vector<Handle> pendingStart_, startScratch_;
     std::vector<Object*> graveyard_;
+    // Child lists as they were when a walk over them began (activation, messages, teardown):
+    // each level pushes its children and pops them when done, so nothing is copied per level.
+    std::vector<Object*> walkStack_;
     std::vector<Handle> pendingDestroy_;
     std::vector<Handle> pendingComponentDestroy_;
     std::vector<std::pair<double, ObjectRef>> timedDestroy_;
     std::vector<System*> systems_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    struct ServiceEntry {
+        const std::type_info* type;
+        std::shared_ptr<void> ptr;
+    };
+    std::vector<ServiceEntry> services_;
     struct LoadedCb {
         Handle owner;
         SceneLoaded fn;

@@ -14,6 +14,14 @@ struct Handle {
     bool operator==(const Handle&) const = default;
 };
 
+// Old handle to new, filled while a prototype is cloned: references inside the copied tree must
+// point at the copy, references elsewhere stay as they are.
+class HandleRemap {
+public:
+    virtual ~HandleRemap() = default;
+    virtual Handle map(Handle h) const = 0;
+};
+
 // Process-wide table from handle to live pointer. Slots are reused with a new generation.
 namespace handles {
 Handle add(void* target);

@@ -18,14 +18,29 @@ inline void info(std::string_view m) { write(Level::Info, m); }
 inline void warn(std::string_view m) { write(Level::Warn, m); }
 inline void error(std::string_view m) { write(Level::Error, m); }
 
+// Formats on the stack (up to a few hundred characters): a line logged mid-run allocates nothing.
 template <class... A>
-void infof(fmt::format_string<A...> f, A&&... a) { write(Level::Info, fmt::format(f, std::forward<A>(a)...)); }
+void writef(Level level, fmt::format_string<A...> f, A&&... a) {
+    fmt::memory_buffer buf;
+    fmt::format_to(std::back_inserter(buf), f, std::forward<A>(a)...);
+    write(level, std::string_view(buf.data(), buf.size()));
+}
 template <class... A>
-void warnf(fmt::format_string<A...> f, A&&... a) { write(Level::Warn, fmt::format(f, std::forward<A>(a)...)); }
+void infof(fmt::format_string<A...> f, A&&... a) {
+    writef(Level::Info, f, std::forward<A>(a)...);
+}
 template <class... A>
-void errorf(fmt::format_string<A...> f, A&&... a) { write(Level::Error, fmt::format(f, std::forward<A>(a)...)); }
+void warnf(fmt::format_string<A...> f, A&&... a) {
+    writef(Level::Warn, f, std::forward<A>(a)...);
+}
 template <class... A>
-void debugf(fmt::format_string<A...> f, A&&... a) { write(Level::Debug, fmt::format(f, std::forward<A>(a)...)); }
+void errorf(fmt::format_string<A...> f, A&&... a) {
+    writef(Level::Error, f, std::forward<A>(a)...);
+}
+template <class... A>
+void debugf(fmt::format_string<A...> f, A&&... a) {
+    writef(Level::Debug, f, std::forward<A>(a)...);
+}
 
 // Logs `message` at most once per `key` for the life of the process: per-frame code uses it so a
 // persistent fault is reported without flooding the log.

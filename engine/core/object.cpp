@@ -4,8 +4,6 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <algorithm>
-
 namespace sl {
 
 ObjectRef::ObjectRef(Object* o) : handle_(o ? o->handle() : Handle{}) {}
@@ -17,6 +15,20 @@ Object::Object(Engine& engine, std::string name) : engine_(&engine), name_(std::
 Object::~Object() {
     handles::remove(handle_);
     for (auto& c : components_) handles::remove(c->handle_);
+}
+
+void Object::setName(std::string n) {
+    if (n == name_) return;
+    engine_->unindex(this);
+    name_ = std::move(n);
+    engine_->index(this);
+}
+
+void Object::setTag(std::string t) {
+    if (t == tag_) return;
+    engine_->unindex(this);
+    tag_ = std::move(t);
+    engine_->index(this);
 }
 
 Scene* Object::scene() const {
@@ -45,10 +57,15 @@ void Object::refreshActive(bool parentActive) {
     if (!now && was)
         for (auto& c : components_)
             if (c->live_) engine_->setLive(*c, false);
-    // Children may be added or removed by the callbacks above; walk a copy.
-    auto kids = children_;
-    for (Object* ch : kids)
-        if (ch->parent_ == this) ch->refreshActive(now);
+    // Children may be added or removed by the callbacks above: walk the list as it was, kept
+    // on the engine's walk stack rather than copied per level.
+    auto& stack = engine_->walkStack_;
+    const size_t base = stack.size();
+    stack.insert(stack.end(), children_.begin(), children_.end());
+    const size_t end = stack.size();
+    for (size_t i = base; i < end; ++i)
+        if (Object* ch = stack[i]; ch->parent_ == this) ch->refreshActive(now);
+    stack.resize(base);
 }
 
 void Object::markDirty() {
@@ -61,8 +78,8 @@ void Object::markDirty() {
 }
 
 void Object::recompute() const {
-    glm::mat4 local = glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_) *
-                      glm::scale(glm::mat4(1), localScale_);
+    glm::mat4 local =
+        glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(glm::mat4(1), localScale_);
     if (parent_) {
         world_ = parent_->worldMatrix() * local;
         worldRot_ = glm::normalize(parent_->worldRot_ * localRot_);
@@ -107,13 +124,17 @@ Vec3 Object::lossyScale() const {
 }
 
 void Object::setPosition(Vec3 p) {
-    if (parent_) setLocalPosition(Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(p, 1)));
-    else setLocalPosition(p);
+    if (parent_)
+        setLocalPosition(Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(p, 1)));
+    else
+        setLocalPosition(p);
 }
 
 void Object::setRotation(Quat q) {
-    if (parent_) setLocalRotation(glm::inverse(parent_->rotation()) * q);
-    else setLocalRotation(q);
+    if (parent_)
+        setLocalRotation(glm::inverse(parent_->rotation()) * q);
+    else
+        setLocalRotation(q);
 }
 
 void Object::setPositionAndRotation(Vec3 p, Quat q) {
@@ -122,9 +143,7 @@ void Object::setPositionAndRotation(Vec3 p, Quat q) {
 }
 
 Vec3 Object::transformPoint(Vec3 local) const { return Vec3(worldMatrix() * Vec4(local, 1)); }
-Vec3 Object::inverseTransformPoint(Vec3 world) const {
-    return Vec3(glm::inverse(worldMatrix()) * Vec4(world, 1));
-}
+Vec3 Object::inverseTransformPoint(Vec3 world) const { return Vec3(glm::inverse(worldMatrix()) * Vec4(world, 1)); }
 
 void Object::translate(Vec3 delta, bool worldSpace) {
     setPosition(position() + (worldSpace ? delta : rotation() * delta));
@@ -132,8 +151,10 @@ void Object::translate(Vec3 delta, bool worldSpace) {
 
 void Object::rotate(Vec3 eulerDeg, bool worldSpace) {
     Quat r = fromEuler(eulerDeg);
-    if (worldSpace) setRotation(r * rotation());
-    else setLocalRotation(localRot_ * r);
+    if (worldSpace)
+        setRotation(r * rotation());
+    else
+        setLocalRotation(localRot_ * r);
 }
 
 void Object::lookAt(Vec3 target, Vec3 worldUp) {
@@ -171,8 +192,8 @@ void Object::setParent(Object* p, bool keepWorld) {
     }
     if (keepWorld) {
         Vec3 ps = p ? p->lossyScale() : Vec3(1);
-        localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                           ps.z != 0 ? ws.z / ps.z : ws.z);
+        localScale_ =
+            Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
         dirty_ = false;
         markDirty();
         setRotation(wr);
@@ -270,9 +291,13 @@ bool Object::sendUpwards(std::string_view op, Args args) {
 bool Object::broadcast(std::string_view op, Args args) {
     if (destroyed_ || (!activeInHierarchy_ && inScene_)) return false;
     bool any = sendTo(*this, op, args);
-    auto kids = children_;
-    for (Object* c : kids)
-        if (c->parent_ == this && c->activeInHierarchy_) any |= c->broadcast(op, args);
+    auto& stack = engine_->walkStack_;
+    const size_t base = stack.size();
+    stack.insert(stack.end(), children_.begin(), children_.end());
+    const size_t end = stack.size();
+    for (size_t i = base; i < end; ++i)
+        if (Object* c = stack[i]; c->parent_ == this && c->activeInHierarchy_) any |= c->broadcast(op, args);
+    stack.resize(base);
     return any;
 }
 

@@ -37,9 +37,9 @@ public:
     Scene* scene() const;
 
     const std::string& name() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
+    void setName(std::string n);
     const std::string& tag() const { return tag_; }
-    void setTag(std::string t) { tag_ = std::move(t); }
+    void setTag(std::string t);
     bool compareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
     void setLayer(int l) {
@@ -148,6 +148,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     size_t poolIndex_ = 0;
     ObjectWatcher* watcher_ = nullptr;
+    uint32_t nameSlot_ = ~0u, tagSlot_ = ~0u;  // places in the engine's name and tag index
 
     Vec3 localPos_{0};
     Quat localRot_{1, 0, 0, 0};

@@ -21,10 +21,13 @@ public:
     bool operator==(const ObjectRef& o) const { return handle_ == o.handle_; }
     bool operator==(const Object* o) const { return get() == o; }
     Handle handle() const { return handle_; }
+    void setHandle(Handle h) { handle_ = h; }
 
 private:
     Handle handle_;
 };
+
+inline void remapRefs(ObjectRef& r, const HandleRemap& m) { r.setHandle(m.map(r.handle())); }
 
 // A typed reference to a component.
 template <class T>
@@ -46,5 +49,10 @@ public:
 private:
     Handle handle_;
 };
+
+template <class T>
+void remapRefs(Ref<T>& r, const HandleRemap& m) {
+    r.setHandle(m.map(r.handle()));
+}
 
 }  // namespace sl

@@ -6,7 +6,9 @@
 #include "engine/net/net.h"
 #include "engine/net/url.h"
 
+#ifndef __EMSCRIPTEN__  // the browser build fetches through the page: net_fetch.cpp
 #include <curl/curl.h>
+#endif
 
 #include <atomic>
 #include <cctype>
@@ -30,6 +32,7 @@ const char* toString(HttpStatus s) {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 enum class JobKind { Text, Image, Reach };
 
 struct Job {
@@ -441,6 +444,7 @@ private:
 
 std::once_flag g_curlInit;
 bool g_curlOk = false;
+#endif
 
 NetService* currentService() {
     Engine* e = Engine::currentOrNull();
@@ -453,6 +457,7 @@ Handle ownerHandle(const Component* owner) { return owner ? owner->handle() : Ha
 
 }  // namespace
 
+#ifndef __EMSCRIPTEN__
 bool installNet(Engine& engine, NetMode mode) {
     uninstallNet(engine);
     bool online = mode == NetMode::Online;
@@ -469,6 +474,7 @@ bool installNet(Engine& engine, NetMode mode) {
     engine.setService<NetService>(sys);
     return ok;
 }
+#endif
 
 void uninstallNet(Engine& engine) {
     if (engine.service<NetService>()) engine.removeService<NetService>();

@@ -32,6 +32,14 @@ bool startsWithNoCase(const std::string& s, std::string_view prefix) {
     return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// A page has no programs to start: the browser build opens addresses through the hook the
+// page installs (engine/app/web_page.cpp).
+bool launch(const std::string&) {
+    log::warn("open address: no browser hook installed");
+    return false;
+}
+#else
 #if defined(__APPLE__)
 constexpr const char* kOpener = "open";
 #else
@@ -57,6 +65,7 @@ bool launch(const std::string& url) {
     }).detach();
     return true;
 }
+#endif
 
 }  // namespace
 

@@ -151,6 +151,14 @@ uint32_t CharacterMover::move(Vec3 motion) {
     if (len < minMoveDistance || !proxy_->shape) return flags_;
     const Vec3 start = o.transformPoint(center);
     const bool wasGrounded = grounded_;
+    {
+        // Everything the move's sweeps can reach: the capsule grown by the move, two steps (up
+        // and the snap down), the skins and the edge probe.
+        const auto& capsule = static_cast<const btCapsuleShape&>(*proxy_->shape);
+        const Vec3 extent = glm::abs(o.rotation() * axis::up) * capsule.getHalfHeight() + Vec3(capsule.getRadius());
+        const Vec3 reach = extent + Vec3(len + 2 * stepOffset + 2 * skinWidth + 0.2f);
+        w->beginMoverSweeps(*this, start - reach, start + reach);
+    }
     bool lifted = false;
     Vec3 pos = attempt(start, motion, wasGrounded, true, lifted);
     if (lifted && !grounded_) {
@@ -161,6 +169,7 @@ uint32_t CharacterMover::move(Vec3 motion) {
         hitHandles_.clear();
         pos = attempt(start, motion, wasGrounded, false, lifted);
     }
+    w->endMoverSweeps();
     Vec3 delta = pos - start;
     o.setPosition(o.position() + delta);
     float dt = engine().time().deltaTime();

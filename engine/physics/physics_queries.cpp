@@ -226,10 +226,15 @@ struct ExactRayWalk final : btBroadphaseRayCallback {
         m_lambda_max = c.length;
     }
     bool process(const btBroadphaseProxy* proxy) override {
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        visit(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    // One candidate that already passed the filter.
+    void visit(btCollisionObject* o) {
+        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
         const float best = cb.m_closestHitFraction * cb.length;
-        if (entryDistance(proxy->m_aabbMin, proxy->m_aabbMax, Vec3(0), cb.origin, invDir) >= best) return true;
+        if (entryDistance(proxy->m_aabbMin, proxy->m_aabbMax, Vec3(0), cb.origin, invDir) >= best) return;
         exact::Hit h;
         switch (exact::ray(*o, cb.origin, cb.dir, best, h)) {
             case exact::Result::Miss:
@@ -246,7 +251,6 @@ struct ExactRayWalk final : btBroadphaseRayCallback {
                 btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb);
                 break;
         }
-        return true;
     }
 };
 
@@ -272,11 +276,22 @@ struct ExactSweepWalk final : btBroadphaseRayCallback {
         m_lambda_max = c.length;
     }
     void run(btBroadphaseInterface& bp) { bp.rayTest(from.getOrigin(), to.getOrigin(), *this, bt(-grow), bt(grow)); }
+    // The box the whole sweep passes through.
+    void sweptBounds(Vec3& mn, Vec3& mx) const {
+        const Vec3 end = centre + cb.dir * cb.length;
+        mn = glm::min(centre, end) - grow;
+        mx = glm::max(centre, end) + grow;
+    }
     bool process(const btBroadphaseProxy* proxy) override {
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        visit(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    // One candidate that already passed the filter.
+    void visit(btCollisionObject* o) {
+        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
         const float best = cb.m_closestHitFraction * cb.length;
-        if (entryDistance(proxy->m_aabbMin, proxy->m_aabbMax, grow, centre, invDir) >= best) return true;
+        if (entryDistance(proxy->m_aabbMin, proxy->m_aabbMax, grow, centre, invDir) >= best) return;
         exact::Hit h;
         switch (exact::sweep(*o, centre, axis, halfSegment, radius, cb.dir, best, h)) {
             case exact::Result::Miss:
@@ -293,9 +308,12 @@ struct ExactSweepWalk final : btBroadphaseRayCallback {
                                                     cb, allowedPenetration);
                 break;
         }
-        return true;
     }
 };
+
+bool inside(Vec3 mn, Vec3 mx, Vec3 outerMin, Vec3 outerMax) {
+    return glm::all(glm::greaterThanEqual(mn, outerMin)) && glm::all(glm::lessThanEqual(mx, outerMax));
+}
 
 }  // namespace
 
@@ -440,6 +458,31 @@ bool PhysicsWorld::checkCapsule(Vec3 p1, Vec3 p2, float radius, LayerMask mask, 
     return cb.any;
 }
 
+void PhysicsWorld::beginMoverSweeps(const CharacterMover& m, Vec3 mn, Vec3 mx) {
+    gathered_.clear();
+    gatherFor_ = nullptr;
+    const CollisionProxy& p = *m.proxy_;
+    struct Gather final : btBroadphaseAabbCallback {
+        Filter f;
+        std::vector<void*>& out;
+        Gather(Filter fl, std::vector<void*>& o) : f(fl), out(o) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (f.passes(static_cast<const btCollisionObject*>(proxy->m_clientObject)))
+                out.push_back(proxy->m_clientObject);
+            return true;
+        }
+    } gather(Filter{this, collisionMask(m.object().layer()), false, p.object.get(), &m.object()}, gathered_);
+    impl_->broadphase.aabbTest(bt(mn), bt(mx), gather);
+    gatherFor_ = &m;
+    gatherMin_ = mn;
+    gatherMax_ = mx;
+}
+
+void PhysicsWorld::endMoverSweeps() {
+    gatherFor_ = nullptr;
+    gathered_.clear();
+}
+
 bool PhysicsWorld::sweepMover(const CharacterMover& m, Vec3 from, Vec3 dir, float dist, SweepResult& out) {
     const CollisionProxy& p = *m.proxy_;
     if (!p.shape || !(dist > kMinSweep)) return false;
@@ -448,9 +491,14 @@ bool PhysicsWorld::sweepMover(const CharacterMover& m, Vec3 from, Vec3 dir, floa
     ClosestSweep cb(f, dist, dir);
     Quat rot = m.object().rotation();
     const auto& capsule = static_cast<const btCapsuleShape&>(*convex);
-    ExactSweepWalk(cb, *convex, from, rot, rot * axis::up, capsule.getHalfHeight(), capsule.getRadius(),
-                   impl_->world.getDispatchInfo().m_allowedCcdPenetration)
-        .run(impl_->broadphase);
+    ExactSweepWalk walk(cb, *convex, from, rot, rot * axis::up, capsule.getHalfHeight(), capsule.getRadius(),
+                        impl_->world.getDispatchInfo().m_allowedCcdPenetration);
+    Vec3 mn, mx;
+    walk.sweptBounds(mn, mx);
+    if (gatherFor_ == &m && inside(mn, mx, gatherMin_, gatherMax_))
+        for (void* o : gathered_) walk.visit(static_cast<btCollisionObject*>(o));
+    else
+        walk.run(impl_->broadphase);
     if (!cb.found) return false;
     out.collider = cb.hit.collider;
     out.point = cb.hit.point;
@@ -465,7 +513,11 @@ bool PhysicsWorld::rayMover(const CharacterMover& m, Vec3 from, Vec3 dir, float 
     Filter f{this, collisionMask(m.object().layer()), false, p.object.get(), &m.object()};
     ClosestRay cb(f, from, dir, dist);
     ExactRayWalk walk(cb);
-    impl_->broadphase.rayTest(walk.from.getOrigin(), walk.to.getOrigin(), walk);
+    const Vec3 end = from + dir * dist;
+    if (gatherFor_ == &m && inside(glm::min(from, end), glm::max(from, end), gatherMin_, gatherMax_))
+        for (void* o : gathered_) walk.visit(static_cast<btCollisionObject*>(o));
+    else
+        impl_->broadphase.rayTest(walk.from.getOrigin(), walk.to.getOrigin(), walk);
     if (!cb.found) return false;
     out.collider = cb.hit.collider;
     out.point = cb.hit.point;

@@ -58,11 +58,15 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
     impl_->world.setGravity(bt(gravity_));
     impl_->world.getSolverInfo().m_numIterations = 10;
+    // Only what is awake (or was moved, which updates its box itself) needs a new box each step;
+    // by default Bullet recomputes every object's, the whole level's fixed pieces included.
+    impl_->world.setForceUpdateAllAabbs(false);
     pairs_.reserve(256);
     events_.reserve(256);
     changed_.reserve(256);
     changing_.reserve(256);
     bodiesToSync_.reserve(64);
+    gathered_.reserve(64);
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -113,6 +113,10 @@ public:
         float distance = 0;
     };
     bool sweepMover(const CharacterMover& m, Vec3 from, Vec3 dir, float dist, SweepResult& out);
+    // The sweeps of one move all lie in a box around it: what the broadphase has there is
+    // gathered once and each sweep tests only that. Nothing may move between begin and end.
+    void beginMoverSweeps(const CharacterMover& m, Vec3 min, Vec3 max);
+    void endMoverSweeps();
     // A ray with the same filter as sweepMover.
     bool rayMover(const CharacterMover& m, Vec3 from, Vec3 dir, float dist, SweepResult& out);
     void moverMoved(CharacterMover& m);
@@ -170,6 +174,10 @@ private:
     std::unordered_map<const Object*, Watched> watched_;
     std::vector<const Object*> changed_, changing_;
     std::vector<Body*> bodiesToSync_;
+    // The move in progress and what lies around it.
+    const CharacterMover* gatherFor_ = nullptr;
+    Vec3 gatherMin_{0}, gatherMax_{0};
+    std::vector<void*> gathered_;
     std::unordered_map<uint64_t, Pair> pairs_;
     std::vector<Event> events_;
     uint32_t stepCount_ = 0;

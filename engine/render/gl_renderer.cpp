@@ -16,6 +16,7 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model_renderer.h"
 #include "engine/render/window.h"
 
 #include <stb_image_write.h>
@@ -45,6 +46,15 @@ constexpr int kMaxPointLights = 8;
     "layout(location = 5) in vec4 iModel2;\n" \
     "layout(location = 6) in vec4 iModel3;\n"
 
+// What both mesh vertex shaders hand the shared fragment shader.
+#define SL_MESH_OUTPUTS    \
+    "out vec3 vWorld;\n"   \
+    "out vec3 vNormal;\n"  \
+    "out vec2 vUv;\n"      \
+    "out vec4 vColor;\n"   \
+    "out vec2 vSurface;\n" \
+    "out vec4 vShadow;\n"
+
 const char* kMeshVs = SL_INSTANCE_MATRIX R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -53,13 +63,7 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMat;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec2 vSurface;
-out vec4 vShadow;
-void main() {
+)" SL_MESH_OUTPUTS R"(void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
@@ -156,6 +160,39 @@ void main() {
     }
     fragColor = vec4(pow(c, vec3(1.0 / 2.2)), base.a);
 }
+)";
+
+// Keyframe models: the two frames around the clip's time are both bound and blended here.
+const char* kModelVs = R"(
+layout(location = 0) in vec3 aPosA;
+layout(location = 1) in vec3 aNormalA;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 aPosB;
+layout(location = 4) in vec3 aNormalB;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat4 uShadowMat;
+uniform float uBlend;
+uniform vec4 uColor;
+)" SL_MESH_OUTPUTS R"(void main() {
+    vec4 w = uModel * vec4(mix(aPosA, aPosB, uBlend), 1.0);
+    vWorld = w.xyz;
+    vNormal = transpose(inverse(mat3(uModel))) * mix(aNormalA, aNormalB, uBlend);
+    vUv = aUv;
+    vColor = uColor;
+    vSurface = vec2(0.0, 0.15);
+    vShadow = uShadowMat * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kModelDepthVs = R"(
+layout(location = 0) in vec3 aPosA;
+layout(location = 3) in vec3 aPosB;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform float uBlend;
+void main() { gl_Position = uViewProj * (uModel * vec4(mix(aPosA, aPosB, uBlend), 1.0)); }
 )";
 
 // The sun's depth from its side, for the shadow map.
@@ -280,10 +317,14 @@ GLuint link(const char* vs, const char* fs, bool es, std::string& error) {
 
 struct MeshProgram {
     GLuint id = 0;
+    GLint model, blend, color;  // keyframe models only
     GLint viewProj, shadowMat, tex, shadowMap, lit, shadows, shadowTexel, shininess, ambientUp, ambientDown, sunDir,
         sunColor, pointCount, pointPosRange, pointColor, camPos, fogMode, fogColor, fogParams;
     void locate() {
         auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
+        model = u("uModel");
+        blend = u("uBlend");
+        color = u("uColor");
         viewProj = u("uViewProj");
         shadowMat = u("uShadowMat");
         tex = u("uTex");
@@ -336,6 +377,15 @@ struct GpuMesh {
     std::shared_ptr<const HeightField> keepAlive;  // the key holds its address
 };
 
+// A keyframe model on the GPU: every frame's positions and normals one after the other in one
+// buffer, so a pose is two attribute offsets.
+struct GpuModel {
+    GLuint vao = 0, frames = 0, uvs = 0, ibo = 0;
+    GLsizei count = 0;
+    size_t vertices = 0;
+    std::shared_ptr<const KeyframeModel> keepAlive;
+};
+
 struct GpuTexture {
     GLuint name = 0;
     int w = 0, h = 0;
@@ -383,6 +433,49 @@ struct Target {
     long long bytes() const { return static_cast<long long>(w) * h * 8 * std::max(samples, 1); }
 };
 
+// Boxes, planes, quads and spheres of every size share one unit mesh, scaled per instance, so
+// a level of boxes of many sizes is still one draw per material.
+bool unitScaled(const Mesh& m, Vec3& scale) {
+    switch (m.kind) {
+        case MeshKind::Box:
+            scale = m.size;
+            break;
+        case MeshKind::Sphere:
+            scale = Vec3(m.size.x);
+            break;
+        case MeshKind::Plane:
+            scale = {m.size.x, 1, m.size.z};
+            break;
+        case MeshKind::Quad:
+            scale = {m.size.x, m.size.y, 1};
+            break;
+        default:
+            return false;
+    }
+    return scale.x > 0 && scale.y > 0 && scale.z > 0;
+}
+
+Mesh unitOf(const Mesh& m) {
+    Mesh u = m;
+    switch (m.kind) {
+        case MeshKind::Box:
+            u.size = {1, 1, 1};
+            break;
+        case MeshKind::Sphere:
+            u.size = {1, 1, 1};
+            break;
+        case MeshKind::Plane:
+            u.size = {1, 0, 1};
+            break;
+        case MeshKind::Quad:
+            u.size = {1, 1, 0};
+            break;
+        default:
+            break;
+    }
+    return u;
+}
+
 Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
 Vec4 rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
 Vec3 linear(Color c) { return glm::pow(glm::max(rgb(c), Vec3(0)), Vec3(2.2f)); }
@@ -409,7 +502,7 @@ public:
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
     Window* window() override { return &window_; }
     bool isHeadless() const override { return false; }
-    void setQuality(Quality q) override;
+    void setQualitySettings(const QualitySettings& s) override;
 
 protected:
     void drawFrame(Engine& engine) override;
@@ -426,7 +519,10 @@ private:
     void drawShadows(const Camera& cam, const Light& sun);
     void drawCamera(Camera& cam, bool firstCamera);
     void drawSky(const Mat4& viewProj, Vec3 camPos);
-    void setLights(const Frustum& frustum, Vec3 camPos);
+    void setLights(const MeshProgram& p, const Frustum& frustum, Vec3 camPos);
+    void setSceneUniforms(const MeshProgram& p, const Mat4& viewProj, const Frustum& frustum, Vec3 camPos);
+    GpuModel* modelFor(ModelRenderer& m);
+    void drawModels(const Camera* cam, const Frustum& frustum, bool depthOnly);
     bool collect(MeshRenderer& m, const Quat& camRot, DrawItem& out);
     void drawItems(std::vector<DrawItem>& items, bool depthOnly);
     void drawLines(const Camera& cam, const Mat4& viewProj, bool withImmediate);
@@ -435,7 +531,10 @@ private:
     static void upload(GLuint name, int w, int h, const uint8_t* rgba, bool smooth);
 
     Window window_;
-    MeshProgram mesh_;
+    MeshProgram mesh_, model_;
+    GLuint modelDepthProg_ = 0;
+    GLint modelDepthModel_ = -1, modelDepthViewProj_ = -1, modelDepthBlend_ = -1;
+    std::unordered_map<const KeyframeModel*, GpuModel> models_;
     FlatProgram flat_;
     SkyProgram sky_;
     GLuint depthProg_ = 0;
@@ -484,8 +583,14 @@ bool GlRenderer::init(int width, int height, bool hidden, std::string& error) {
     flat_.id = link(kFlatVs, kFlatFs, es, error);
     sky_.id = link(kSkyVs, kSkyFs, es, error);
     depthProg_ = link(kDepthVs, kDepthFs, es, error);
-    if (!mesh_.id || !flat_.id || !sky_.id || !depthProg_) return false;
+    model_.id = link(kModelVs, kMeshFs, es, error);
+    modelDepthProg_ = link(kModelDepthVs, kDepthFs, es, error);
+    if (!mesh_.id || !flat_.id || !sky_.id || !depthProg_ || !model_.id || !modelDepthProg_) return false;
     mesh_.locate();
+    model_.locate();
+    modelDepthModel_ = glGetUniformLocation(modelDepthProg_, "uModel");
+    modelDepthViewProj_ = glGetUniformLocation(modelDepthProg_, "uViewProj");
+    modelDepthBlend_ = glGetUniformLocation(modelDepthProg_, "uBlend");
     flat_.locate();
     sky_.locate();
     depthViewProj_ = glGetUniformLocation(depthProg_, "uViewProj");
@@ -541,6 +646,13 @@ GlRenderer::~GlRenderer() {
     scene_.release();
     resolve_.release();
     ensureShadowMap(0);
+    for (auto& [k, g] : models_) {
+        glDeleteVertexArrays(1, &g.vao);
+        GLuint bufs[3] = {g.frames, g.uvs, g.ibo};
+        glDeleteBuffers(3, bufs);
+    }
+    glDeleteProgram(model_.id);
+    glDeleteProgram(modelDepthProg_);
     glDeleteProgram(mesh_.id);
     glDeleteProgram(flat_.id);
     glDeleteProgram(sky_.id);
@@ -548,9 +660,8 @@ GlRenderer::~GlRenderer() {
     window_.close();
 }
 
-void GlRenderer::setQuality(Quality q) {
-    if (q == quality_) return;
-    Renderer::setQuality(q);
+void GlRenderer::setQualitySettings(const QualitySettings& s) {
+    Renderer::setQualitySettings(s);
     sceneDirty_ = true;
     msaaRefused_ = false;
 }
@@ -682,7 +793,7 @@ bool GlRenderer::makeTarget(Target& t, int w, int h, int samples, bool colorText
 void GlRenderer::ensureSceneTarget() {
     if (!sceneDirty_) return;
     sceneDirty_ = false;
-    const QualitySettings qs = qualitySettings(quality_);
+    const QualitySettings& qs = settings_;
     const float scale = clamp(qs.resolutionScale, 0.25f, 1.0f);
     sceneW_ = std::max(1, static_cast<int>(std::lround(targetW_ * scale)));
     sceneH_ = std::max(1, static_cast<int>(std::lround(targetH_ * scale)));
@@ -742,10 +853,12 @@ const GpuMesh* GlRenderer::meshFor(MeshRenderer& m) {
     if (m.gpuReady && m.gpuMesh && m.gpuMeshFor.sameShape(m.mesh) && m.gpuTextureFor == m.texture &&
         m.gpuMaterialFor == m.material)
         return meshById_[m.gpuMesh - 1];
-    const std::string key = m.mesh.key();
+    Vec3 unitScale;
+    const Mesh shape = unitScaled(m.mesh, unitScale) ? unitOf(m.mesh) : m.mesh;
+    const std::string key = shape.key();
     auto it = meshes_.find(key);
     if (it == meshes_.end()) {
-        MeshData data = buildMeshData(m.mesh);
+        MeshData data = buildMeshData(shape);
         GpuMesh g;
         g.count = static_cast<GLsizei>(data.indices.size());
         g.keepAlive = m.mesh.terrain;
@@ -797,8 +910,7 @@ void GlRenderer::drawFrame(Engine&) {
     const Vec2 screen = window_.sizeInPixels();
     ensureTarget(static_cast<int>(screen.x), static_cast<int>(screen.y));
     ensureSceneTarget();
-    const QualitySettings qs = qualitySettings(quality_);
-    ensureShadowMap(qs.shadowMapSize);
+    ensureShadowMap(settings_.shadowMapSize);
 
     activeCamerasSorted(cams_);
     stats_.cameras = static_cast<int>(cams_.size());
@@ -811,6 +923,8 @@ void GlRenderer::drawFrame(Engine&) {
     const Target& drawTo = scene_.fbo ? scene_ : resolve_;
     const GLuint sceneFbo = drawTo.fbo ? drawTo.fbo : fbo_;
     stats_.msaaSamples = scene_.fbo ? scene_.samples : 0;
+    stats_.sceneWidth = sceneW_;
+    stats_.sceneHeight = sceneH_;
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     glViewport(0, 0, sceneW_, sceneH_);
     glDisable(GL_SCISSOR_TEST);
@@ -892,6 +1006,7 @@ void GlRenderer::drawShadows(const Camera& cam, const Light& sun) {
         DrawItem it;
         if (collect(*m, camRot, it)) opaque_.push_back(it);
     }
+    std::sort(opaque_.begin(), opaque_.end());
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
     glDisable(GL_SCISSOR_TEST);
@@ -906,6 +1021,11 @@ void GlRenderer::drawShadows(const Camera& cam, const Light& sun) {
     glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
     const int before = stats_.drawCalls;
     drawItems(opaque_, true);
+    if (!models().empty()) {
+        glUseProgram(modelDepthProg_);
+        glUniformMatrix4fv(modelDepthViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        drawModels(&cam, frustum, true);
+    }
     stats_.shadowDrawCalls = stats_.drawCalls - before;
     glDisable(GL_POLYGON_OFFSET_FILL);
     // Clip space to the map's 0..1 texture and depth range.
@@ -914,7 +1034,7 @@ void GlRenderer::drawShadows(const Camera& cam, const Light& sun) {
     shadowsThisFrame_ = true;
 }
 
-void GlRenderer::setLights(const Frustum& frustum, Vec3 camPos) {
+void GlRenderer::setLights(const MeshProgram& p, const Frustum& frustum, Vec3 camPos) {
     const Light* sun = findSun();
     points_.clear();
     for (Light* l : lights()) {
@@ -933,12 +1053,12 @@ void GlRenderer::setLights(const Frustum& frustum, Vec3 camPos) {
     }
     Vec3 sunDir = sun ? normalizeSafe(sun->object().forward()) : Vec3(0, -1, 0);
     Vec3 sunColor = sun ? rgb(sun->color) * sun->intensity : Vec3(0);
-    glUniform3fv(mesh_.sunDir, 1, glm::value_ptr(sunDir));
-    glUniform3fv(mesh_.sunColor, 1, glm::value_ptr(sunColor));
-    glUniform1i(mesh_.pointCount, n);
+    glUniform3fv(p.sunDir, 1, glm::value_ptr(sunDir));
+    glUniform3fv(p.sunColor, 1, glm::value_ptr(sunColor));
+    glUniform1i(p.pointCount, n);
     if (n > 0) {
-        glUniform4fv(mesh_.pointPosRange, n, glm::value_ptr(posRange[0]));
-        glUniform3fv(mesh_.pointColor, n, glm::value_ptr(colors[0]));
+        glUniform4fv(p.pointPosRange, n, glm::value_ptr(posRange[0]));
+        glUniform3fv(p.pointColor, n, glm::value_ptr(colors[0]));
     }
 }
 
@@ -954,6 +1074,7 @@ bool GlRenderer::collect(MeshRenderer& m, const Quat& camRot, DrawItem& out) {
     out.inst.model = m.billboard ? glm::translate(Mat4(1), m.object().position()) * glm::mat4_cast(camRot) *
                                        glm::scale(Mat4(1), m.object().lossyScale())
                                  : m.object().worldMatrix();
+    if (Vec3 unitScale; unitScaled(m.mesh, unitScale)) out.inst.model = out.inst.model * glm::scale(Mat4(1), unitScale);
     out.inst.color = mat ? Vec4(rgb(mat->tint), m.color.a) : rgba(m.color);
     out.inst.params = mat ? Vec4(1, 1, mat->scale, mat->specular) : Vec4(m.tiling.x, m.tiling.y, 0, 0.08f);
     if (mat && mat->scale <= 0) out.inst.params = Vec4(m.tiling.x, m.tiling.y, 0, mat->specular);
@@ -1008,6 +1129,85 @@ void GlRenderer::drawItems(std::vector<DrawItem>& items, bool depthOnly) {
     glBindVertexArray(0);
 }
 
+GpuModel* GlRenderer::modelFor(ModelRenderer& m) {
+    const KeyframeModel* data = m.data();
+    if (!data || data->frames.empty()) return nullptr;
+    auto it = models_.find(data);
+    if (it != models_.end()) return &it->second;
+    GpuModel g;
+    g.vertices = data->vertexCount();
+    g.count = static_cast<GLsizei>(data->indices.size());
+    std::vector<Vec3> interleaved;
+    interleaved.reserve(data->frames.size() * g.vertices * 2);
+    for (const KeyframeModel::Frame& f : data->frames)
+        for (size_t v = 0; v < g.vertices; ++v) interleaved.insert(interleaved.end(), {f.positions[v], f.normals[v]});
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.frames);
+    glBindBuffer(GL_ARRAY_BUFFER, g.frames);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(Vec3)), interleaved.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &g.uvs);
+    glBindBuffer(GL_ARRAY_BUFFER, g.uvs);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->uvs.size() * sizeof(Vec2)), data->uvs.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->indices.size() * sizeof(uint32_t)),
+                 data->indices.data(), GL_STATIC_DRAW);
+    for (GLuint a : {0u, 1u, 3u, 4u}) glEnableVertexAttribArray(a);
+    glBindVertexArray(0);
+    // Held for as long as its buffers are: the map's key is its address.
+    g.keepAlive = m.sharedData();
+    return &models_.emplace(data, std::move(g)).first->second;
+}
+
+// Draws every visible keyframe model the camera sees with the program in use (the lit one, or
+// the depth one for the shadow map).
+void GlRenderer::drawModels(const Camera* cam, const Frustum& frustum, bool depthOnly) {
+    glEnable(GL_CULL_FACE);
+    for (ModelRenderer* m : models()) {
+        if (!m->visible() || (cam && !cam->drawsLayer(m->object().layer()))) continue;
+        const Vec3 pos = m->object().position();
+        const Vec3 scale = m->object().lossyScale();
+        const float reach = 40 * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+        if (!frustum.intersectsSphere(pos, reach)) continue;
+        GpuModel* g = modelFor(*m);
+        if (!g) continue;
+        int a, b;
+        float blend;
+        m->pose(a, b, blend);
+        const Mat4 world = m->object().worldMatrix();
+        if (depthOnly) {
+            glUniformMatrix4fv(modelDepthModel_, 1, GL_FALSE, glm::value_ptr(world));
+            glUniform1f(modelDepthBlend_, blend);
+        } else {
+            glUniformMatrix4fv(model_.model, 1, GL_FALSE, glm::value_ptr(world));
+            glUniform1f(model_.blend, blend);
+            const Vec4 c = rgba(m->color);
+            glUniform4fv(model_.color, 1, glm::value_ptr(c));
+            glUniform1i(model_.lit, 1);
+            glUniform1f(model_.shininess, 24);
+            glBindTexture(GL_TEXTURE_2D, glName(textureFor(m->skinSource())));
+            ++stats_.meshesDrawn;
+        }
+        glBindVertexArray(g->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g->frames);
+        const size_t stride = 2 * sizeof(Vec3), frameBytes = g->vertices * stride;
+        const size_t offA = static_cast<size_t>(a) * frameBytes, offB = static_cast<size_t>(b) * frameBytes;
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offA));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offA + sizeof(Vec3)));
+        glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offB));
+        glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offB + sizeof(Vec3)));
+        glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        stats_.triangles += g->count / 3;
+    }
+    glBindVertexArray(0);
+}
+
 void GlRenderer::drawSky(const Mat4& viewProj, Vec3 camPos) {
     const SceneLighting& env = lighting_;
     const Light* sun = findSun();
@@ -1034,6 +1234,34 @@ void GlRenderer::drawSky(const Mat4& viewProj, Vec3 camPos) {
     glDepthMask(GL_TRUE);
 }
 
+// Everything the mesh fragment shader needs about the scene, for one of the two programs that
+// share it; leaves `p` in use.
+void GlRenderer::setSceneUniforms(const MeshProgram& p, const Mat4& viewProj, const Frustum& frustum, Vec3 camPos) {
+    const SceneLighting& env = lighting_;
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(p.shadowMat, 1, GL_FALSE, glm::value_ptr(shadowMat_));
+    glUniform3fv(p.camPos, 1, glm::value_ptr(camPos));
+    glUniform1i(p.tex, 0);
+    glUniform1i(p.shadowMap, 1);
+    glUniform1i(p.shadows, shadowsThisFrame_ ? 1 : 0);
+    glUniform2f(p.shadowTexel, shadowSize_ ? 1.0f / shadowSize_ : 0.0f, shadowSize_ ? 1.0f / shadowSize_ : 0.0f);
+    // Ambient from the sky above and the ground below, at the scene's ambient brightness.
+    const Vec3 ambient = rgb(env.ambient);
+    const Vec3 up = env.sky ? ambient * hueOf(env.skyZenith) * 1.1f : ambient;
+    const Vec3 down = env.sky ? ambient * hueOf(env.groundColor) * 0.7f : ambient;
+    glUniform3fv(p.ambientUp, 1, glm::value_ptr(up));
+    glUniform3fv(p.ambientDown, 1, glm::value_ptr(down));
+    glUniform1i(p.fogMode, !env.fog                              ? 0
+                           : env.fogMode == FogMode::Linear      ? 1
+                           : env.fogMode == FogMode::Exponential ? 2
+                                                                 : 3);
+    Vec3 fogColor = linear(env.fogColor);
+    glUniform3fv(p.fogColor, 1, glm::value_ptr(fogColor));
+    glUniform3f(p.fogParams, env.fogStart, env.fogEnd, env.fogDensity);
+    setLights(p, frustum, camPos);
+}
+
 void GlRenderer::drawCamera(Camera& cam, bool firstCamera) {
     const float sw = static_cast<float>(sceneW_), sh = static_cast<float>(sceneH_);
     const int vx = static_cast<int>(cam.viewport.x * sw), vw = static_cast<int>(cam.viewport.z * sw);
@@ -1058,28 +1286,8 @@ void GlRenderer::drawCamera(Camera& cam, bool firstCamera) {
     const SceneLighting& env = lighting_;
     if (env.sky && cam.clearMode == CameraClear::Color) drawSky(viewProj, camPos);
 
-    glUseProgram(mesh_.id);
-    glUniformMatrix4fv(mesh_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(mesh_.shadowMat, 1, GL_FALSE, glm::value_ptr(shadowMat_));
-    glUniform3fv(mesh_.camPos, 1, glm::value_ptr(camPos));
-    glUniform1i(mesh_.tex, 0);
-    glUniform1i(mesh_.shadowMap, 1);
-    glUniform1i(mesh_.shadows, shadowsThisFrame_ ? 1 : 0);
-    glUniform2f(mesh_.shadowTexel, shadowSize_ ? 1.0f / shadowSize_ : 0.0f, shadowSize_ ? 1.0f / shadowSize_ : 0.0f);
-    // Ambient from the sky above and the ground below, at the scene's ambient brightness.
-    const Vec3 ambient = rgb(env.ambient);
-    const Vec3 up = env.sky ? ambient * hueOf(env.skyZenith) * 1.1f : ambient;
-    const Vec3 down = env.sky ? ambient * hueOf(env.groundColor) * 0.7f : ambient;
-    glUniform3fv(mesh_.ambientUp, 1, glm::value_ptr(up));
-    glUniform3fv(mesh_.ambientDown, 1, glm::value_ptr(down));
-    glUniform1i(mesh_.fogMode, !env.fog                              ? 0
-                               : env.fogMode == FogMode::Linear      ? 1
-                               : env.fogMode == FogMode::Exponential ? 2
-                                                                     : 3);
-    Vec3 fogColor = linear(env.fogColor);
-    glUniform3fv(mesh_.fogColor, 1, glm::value_ptr(fogColor));
-    glUniform3f(mesh_.fogParams, env.fogStart, env.fogEnd, env.fogDensity);
-    setLights(frustum, camPos);
+    setSceneUniforms(model_, viewProj, frustum, camPos);
+    setSceneUniforms(mesh_, viewProj, frustum, camPos);
 
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -1105,6 +1313,11 @@ void GlRenderer::drawCamera(Camera& cam, bool firstCamera) {
     }
     std::sort(opaque_.begin(), opaque_.end());
     drawItems(opaque_, false);
+    if (!models().empty()) {
+        glUseProgram(model_.id);
+        drawModels(&cam, frustum, false);
+        glUseProgram(mesh_.id);
+    }
 
     // Blended: far to near, depth tested but not written, so they do not hide each other.
     std::sort(blended_.begin(), blended_.end(), [](const Blended& a, const Blended& b) { return a.dist > b.dist; });

@@ -3,10 +3,12 @@
 #include "engine/content/json_util.h"
 #include "engine/core/object.h"
 #include "engine/render/camera.h"
+#include "engine/render/camera_tour.h"
 #include "engine/render/frustum.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 
@@ -225,6 +227,8 @@ void registerRenderComponents() {
     reg.add<Light>();
     reg.add<LineRenderer>();
     reg.add<RenderSettings>();
+    reg.add<CameraTour>();
+    reg.add<ModelRenderer>();
 }
 
 }  // namespace sl

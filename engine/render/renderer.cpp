@@ -8,6 +8,7 @@
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/model_renderer.h"
 
 #include <stb_image.h>
 
@@ -98,6 +99,8 @@ void Renderer::add(Light* l) { addUnique(lights_, l); }
 void Renderer::remove(Light* l) { removeKeepOrder(lights_, l); }
 void Renderer::add(LineRenderer* l) { addUnique(lineRenderers_, l); }
 void Renderer::remove(LineRenderer* l) { removeKeepOrder(lineRenderers_, l); }
+void Renderer::add(ModelRenderer* m) { addUnique(models_, m); }
+void Renderer::remove(ModelRenderer* m) { removeKeepOrder(models_, m); }
 
 void Renderer::activeCamerasSorted(std::vector<Camera*>& out) const {
     out.clear();
@@ -225,6 +228,8 @@ Renderer& installRenderer(Engine& engine, bool headless, int width, int height) 
         if (l->isActiveAndEnabled()) r->add(l);
     for (auto* l : engine.findAllOfType<LineRenderer>())
         if (l->isActiveAndEnabled()) r->add(l);
+    for (auto* m : engine.findAllOfType<ModelRenderer>())
+        if (m->isActiveAndEnabled()) r->add(m);
     return *r;
 }
 

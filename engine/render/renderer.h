@@ -30,6 +30,7 @@ class MeshRenderer;
 class Camera;
 class Light;
 class LineRenderer;
+class ModelRenderer;
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
 
@@ -76,10 +77,11 @@ struct RenderStats {
     int drawCalls = 0;
     int lines = 0;
     int quads2d = 0;
-    int shadowDrawCalls = 0;     // part of drawCalls
-    long long triangles = 0;     // scene and shadow pass
-    long long textureBytes = 0;  // every live texture and render target, estimated
-    int msaaSamples = 0;         // of the scene target actually in use
+    int shadowDrawCalls = 0;              // part of drawCalls
+    long long triangles = 0;              // scene and shadow pass
+    long long textureBytes = 0;           // every live texture and render target, estimated
+    int msaaSamples = 0;                  // of the scene target actually in use
+    int sceneWidth = 0, sceneHeight = 0;  // pixels the 3-D scene was drawn at
 };
 
 class Renderer : public System {
@@ -130,8 +132,14 @@ public:
     const RenderStats& stats() const { return stats_; }
 
     // --- quality (shadows, multisampling, resolution scale); high by default ---
-    virtual void setQuality(Quality q) { quality_ = q; }
+    void setQuality(Quality q) {
+        quality_ = q;
+        setQualitySettings(qualitySettings(q));
+    }
     Quality quality() const { return quality_; }
+    // Settings of one's own (tests, a custom level on the settings screen).
+    virtual void setQualitySettings(const QualitySettings& s) { settings_ = s; }
+    const QualitySettings& currentQuality() const { return settings_; }
 
     // --- System ---
     int priority() const override { return kPriority; }
@@ -147,6 +155,9 @@ public:
     void remove(Light* l);
     void add(LineRenderer* l);
     void remove(LineRenderer* l);
+    void add(ModelRenderer* m);
+    void remove(ModelRenderer* m);
+    const std::vector<ModelRenderer*>& models() const { return models_; }
     const std::vector<MeshRenderer*>& meshes() const { return meshes_; }
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<Light*>& lights() const { return lights_; }
@@ -174,12 +185,14 @@ protected:
     SceneLighting lighting_;
     RenderStats stats_;
     Quality quality_ = Quality::High;
+    QualitySettings settings_ = qualitySettings(Quality::High);
 
 private:
     std::vector<MeshRenderer*> meshes_;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<LineRenderer*> lineRenderers_;
+    std::vector<ModelRenderer*> models_;
     std::unordered_map<std::string, TextureId> shared_;  // source key -> texture (0: failed)
 };
 

@@ -66,8 +66,8 @@ bool Window::open(const std::string& title, int width, int height, bool hidden) 
             continue;
         }
         SDL_GL_MakeCurrent(w, ctx);
-        const bool isEs = !epoxy_is_desktop_gl();
-        if (epoxy_gl_version() < 30) {
+        const bool isEs = !glContextIsDesktop();
+        if (glContextVersion() < 30) {
             error_ = "GL context older than 3.0";
             SDL_GL_DeleteContext(ctx);
             SDL_DestroyWindow(w);

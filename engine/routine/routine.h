@@ -4,6 +4,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -12,9 +13,21 @@ namespace sl {
 
 class Scheduler;
 
+// Sequence frames come from here: freed frames are kept by size class and handed out again, so a
+// component that starts the same sequence every few seconds allocates only the first time.
+// Main-thread use only (like the scheduler), each thread keeping its own lists.
+namespace routine_frames {
+void* allocate(std::size_t size);
+void release(void* frame, std::size_t size) noexcept;
+std::size_t kept();  // frames resting in the lists (tests)
+}  // namespace routine_frames
+
 class Routine {
 public:
     struct promise_type {
+        static void* operator new(std::size_t size) { return routine_frames::allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { routine_frames::release(frame, size); }
+
         Scheduler* scheduler = nullptr;
         uint32_t task = 0;  // index of the started sequence this frame belongs to
         std::coroutine_handle<> continuation;  // parent awaiting this child

@@ -4,8 +4,62 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
+#include <utility>
 
 namespace sl {
+
+namespace routine_frames {
+namespace {
+constexpr std::size_t kGrain = 64;    // frames are rounded up to this
+constexpr std::size_t kClasses = 32;  // up to 2 KiB is kept; bigger frames go straight to the heap
+constexpr std::size_t kKeepPerClass = 4096;
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+struct Lists {
+    FreeFrame* head[kClasses] = {};
+    std::size_t count[kClasses] = {};
+    ~Lists() {
+        for (FreeFrame*& h : head)
+            while (h) ::operator delete(std::exchange(h, h->next));
+    }
+};
+thread_local Lists t_lists;
+
+std::size_t classOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
+}  // namespace
+
+void* allocate(std::size_t size) {
+    const std::size_t c = classOf(size);
+    if (c >= kClasses) return ::operator new(size);
+    if (FreeFrame* f = t_lists.head[c]) {
+        t_lists.head[c] = f->next;
+        --t_lists.count[c];
+        return f;
+    }
+    return ::operator new((c + 1) * kGrain);
+}
+
+void release(void* frame, std::size_t size) noexcept {
+    const std::size_t c = classOf(size);
+    if (c >= kClasses || t_lists.count[c] >= kKeepPerClass) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* f = static_cast<FreeFrame*>(frame);
+    f->next = t_lists.head[c];
+    t_lists.head[c] = f;
+    ++t_lists.count[c];
+}
+
+std::size_t kept() {
+    std::size_t n = 0;
+    for (std::size_t c : t_lists.count) n += c;
+    return n;
+}
+}  // namespace routine_frames
 
 void WaitAwaiter::await_suspend(Routine::Handle h) noexcept {
     if (Scheduler* s = h.promise().scheduler) {
@@ -43,6 +97,7 @@ RoutineId Scheduler::start(Component& owner, Routine routine) {
     t.root = h;
     t.waiting = h;
     t.owner = &owner;
+    linkOwner(index);
     t.alive = true;
     t.stopRequested = false;
     t.kind = WaitKind::None;
@@ -66,18 +121,47 @@ void Scheduler::stop(RoutineId id) {
     else finish(id.index);
 }
 
+void Scheduler::linkOwner(uint32_t index) {
+    Task& t = tasks_[index];
+    t.ownerPrev = 0;
+    t.ownerNext = t.owner->routineHead_;
+    if (t.ownerNext) tasks_[t.ownerNext].ownerPrev = index;
+    t.owner->routineHead_ = index;
+}
+
+void Scheduler::unlinkOwner(uint32_t index) {
+    Task& t = tasks_[index];
+    if (!t.owner) return;
+    if (t.ownerPrev)
+        tasks_[t.ownerPrev].ownerNext = t.ownerNext;
+    else
+        t.owner->routineHead_ = t.ownerNext;
+    if (t.ownerNext) tasks_[t.ownerNext].ownerPrev = t.ownerPrev;
+    t.ownerPrev = t.ownerNext = 0;
+}
+
 void Scheduler::stopAll(const Component& owner) {
-    for (uint32_t i = 1; i < tasks_.size(); ++i) {
+    // Walks only this owner's sequences. Ending one runs destructors that may start or stop
+    // others, so the walk starts again from the head after each; the ones still running (on
+    // the call stack right now) are only marked, and are few.
+    uint32_t i = owner.routineHead_;
+    while (i) {
         Task& t = tasks_[i];
-        if (!t.alive || t.owner != &owner) continue;
-        if (t.running) t.stopRequested = true;
-        else finish(i);
+        if (t.running) {
+            t.stopRequested = true;
+            i = t.ownerNext;
+            continue;
+        }
+        finish(i);
+        i = owner.routineHead_;
+        while (i && tasks_[i].stopRequested && tasks_[i].running) i = tasks_[i].ownerNext;
     }
 }
 
 void Scheduler::finish(uint32_t index) {
     Task& t = tasks_[index];
     Routine::Handle root = t.root;
+    unlinkOwner(index);
     t.root = {};
     t.waiting = {};
     t.owner = nullptr;

@@ -43,6 +43,7 @@ private:
         Routine::Handle root;
         std::coroutine_handle<> waiting;
         const Component* owner = nullptr;
+        uint32_t ownerPrev = 0, ownerNext = 0;  // the owner's other sequences (0: none)
         uint32_t generation = 1;
         WaitKind kind = WaitKind::None;
         double wakeAt = 0;
@@ -62,6 +63,8 @@ private:
     };
 
     void resume(uint32_t index, uint32_t generation);
+    void linkOwner(uint32_t index);
+    void unlinkOwner(uint32_t index);
     void finish(uint32_t index);
     void drainList(std::vector<Ref>& list);
     void drainTimed(std::vector<Timed>& heap, double now);

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
+#include <string>
 
 namespace sl {
 namespace {
@@ -57,9 +59,12 @@ Tag readTag(std::string_view s) {
     else if (name == "/i" && !hasValue)
         t.kind = TagKind::ItalicClose;
     else if (name == "size" && hasValue) {
-        float v = 0;
-        auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-        if (ec == std::errc() && p == value.data() + value.size() && v > 0) {
+        // strtof rather than from_chars: not every standard library has the float overload.
+        const std::string text(value);
+        char* end = nullptr;
+        const bool plain = !text.empty() && !std::isspace(static_cast<unsigned char>(text[0])) && text[0] != '+';
+        const float v = plain ? std::strtof(text.c_str(), &end) : 0.0f;
+        if (plain && end == text.c_str() + text.size() && v > 0) {
             t.kind = TagKind::SizeOpen;
             t.size = v;
         }
@@ -120,8 +125,17 @@ bool parseColorValue(std::string_view text, Color& out) {
 
 std::vector<TextRun> parseRichText(std::string_view markup, Color base) {
     std::vector<TextRun> runs;
-    std::vector<Color> colors;
-    std::vector<float> sizes;
+    parseRichText(markup, base, runs);
+    return runs;
+}
+
+void parseRichText(std::string_view markup, Color base, std::vector<TextRun>& runs) {
+    runs.clear();
+    // Kept between calls: a label whose text changes every second re-parses without allocating.
+    static thread_local std::vector<Color> colors;
+    static thread_local std::vector<float> sizes;
+    colors.clear();
+    sizes.clear();
     int bold = 0, italic = 0;
     Style cur{base};
     auto append = [&](std::string_view piece) {
@@ -178,7 +192,6 @@ std::vector<TextRun> parseRichText(std::string_view markup, Color base) {
         plainFrom = i;
     }
     append(markup.substr(plainFrom));
-    return runs;
 }
 
 std::string stripRichText(std::string_view markup) {

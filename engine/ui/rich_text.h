@@ -24,6 +24,8 @@ struct TextRun {
 // Splits `markup` into runs; text outside any <color> gets `base`. Adjacent runs with the same
 // formatting are merged, empty runs dropped.
 std::vector<TextRun> parseRichText(std::string_view markup, Color base);
+// The same into `runs` (cleared first), reusing its storage.
+void parseRichText(std::string_view markup, Color base, std::vector<TextRun>& runs);
 // The same text with every recognised tag removed (for logs, measuring, plain widgets).
 std::string stripRichText(std::string_view markup);
 // "#rgb", "#rrggbb", "#rrggbbaa" or a name (red, green, blue, white, black, yellow, cyan, magenta,

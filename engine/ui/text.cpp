@@ -35,12 +35,19 @@ void Text::draw(UiDrawContext& ctx) {
         key_ = {text_, fontSize, uiScale(), lineSpacing, r, color, alignment, bold, wrap, richText, face};
         // The widget's opacity fades tagged and untagged runs alike.
         const Color opaque{color.r, color.g, color.b, 1};
-        std::vector<TextRun> runs = parseRichText(text_, opaque);
+        static thread_local std::vector<TextRun> runs;
+        parseRichText(text_, opaque, runs);
         if (!richText) {
             // Tags are still taken out: markup in a plain label is never meant to be read.
-            std::string plain;
+            static thread_local std::string plain;
+            plain.clear();
             for (const TextRun& r : runs) plain += r.text;
-            runs.assign(1, TextRun{std::move(plain), opaque, false});
+            runs.resize(1);
+            runs[0].text = plain;
+            runs[0].color = opaque;
+            runs[0].bold = false;
+            runs[0].italic = false;
+            runs[0].size = 0;
         }
         for (TextRun& r : runs) {
             r.bold = r.bold || bold;

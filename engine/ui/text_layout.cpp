@@ -76,7 +76,9 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, const FontLibrary&
     TextLayoutResult result;
     if (!fonts.regular(p.face)) return result;
 
-    std::vector<Char> chars;
+    // Scratch kept between calls, so relaying a changed label allocates nothing.
+    static thread_local std::vector<Char> chars;
+    chars.clear();
     for (const TextRun& r : runs) {
         const Font* f = r.bold ? fonts.bold(p.face) : fonts.regular(p.face);
         const float px = r.size > 0 ? r.size * p.unitScale : p.size;
@@ -91,7 +93,8 @@ TextLayoutResult layoutText(const std::vector<TextRun>& runs, const FontLibrary&
     const Font& base = *fonts.regular(p.face);
 
     // Break into lines: hard breaks always, soft breaks at the last space that still fits.
-    std::vector<Line> lines;
+    static thread_local std::vector<Line> lines;
+    lines.clear();
     size_t start = 0;
     while (start <= chars.size()) {
         Line ln{start, start};

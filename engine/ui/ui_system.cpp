@@ -12,6 +12,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
+#include "engine/ui/focus_nav.h"
 #include "engine/ui/star_shape.h"
 #include "engine/ui/touch_pad.h"
 
@@ -37,8 +38,10 @@ T* as(Component* c) {
 
 }  // namespace
 
-UiSystem::UiSystem(std::string fontsDir) : fonts_(std::make_unique<FontLibrary>(fontsDir)) {
+UiSystem::UiSystem(std::string fontsDir)
+    : fonts_(std::make_unique<FontLibrary>(fontsDir)), focus_(std::make_unique<FocusNavigator>()) {
     entries_.reserve(256);
+    laidOut_.reserve(256);
     captures_.reserve(16);
     injected_.reserve(16);
     injectedNext_.reserve(16);
@@ -364,6 +367,7 @@ void UiSystem::deliverKeys(Engine& engine) {
             if (!pt || pt->keys.empty() || !pt->acceptsPointers()) continue;
             bool down = false, held = false;
             for (const std::string& k : pt->keys) {
+                if (focus_->claims(k)) continue;  // the focus presses with it
                 down |= in->buttonDown(k);
                 held |= in->button(k);
             }
@@ -406,6 +410,9 @@ void UiSystem::beginFrame(Engine& engine) {
         }
         injectedNext_.clear();
     }
+    laidOut_.clear();
+    for (const Entry& e : entries_) laidOut_.push_back(e.object);
+    focus_->step(*this, Input::of(engine), laidOut_);
     deliverKeys(engine);
     for (const Entry& e : entries_) {
         if (!e.widgets) continue;
@@ -439,6 +446,7 @@ void UiSystem::lateFrame(Engine& engine) {
             g->draw(ctx);
         }
     }
+    focus_->draw(list);
     overlayRectsNext_.clear();
     overlayTarget_ = &list;
     engine.forEachOverlay([](Component& c) { c.onOverlay(); });

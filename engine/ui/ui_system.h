@@ -29,6 +29,7 @@
 namespace sl {
 
 class Canvas;
+class FocusNavigator;
 class Graphic;
 class PointerTarget;
 class Renderer;
@@ -74,6 +75,9 @@ public:
     uint64_t layoutPass() const { return pass_; }
 
     FontLibrary& fonts() { return *fonts_; }
+
+    // Arrow-key / D-pad focus on screens without game controls (see focus_nav.h).
+    FocusNavigator& focus() { return *focus_; }
 
     // --- registry kept by Canvas ---
     void addCanvas(Canvas* c);
@@ -136,6 +140,8 @@ private:
 
     Engine* engine_ = nullptr;
     std::unique_ptr<FontLibrary> fonts_;
+    std::unique_ptr<FocusNavigator> focus_;
+    std::vector<Object*> laidOut_;  // this frame's laid-out objects, for the focus
     Vec2 screen_{1920, 1080};
     bool cursorCaptured_ = false;
     uint64_t pass_ = 0;

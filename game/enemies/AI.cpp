@@ -7,6 +7,7 @@
 #include "engine/physics/character_mover.h"
 #include "engine/physics/physics_world.h"
 #include "game/enemies/AutoWayPoint.h"
+#include "game/enemies/CharacterDamage.h"
 #include "game/enemies/GunNoise.h"
 #include "game/player/CameraKick.h"
 #include "game/player/FPSRigidBodyWalker.h"
@@ -75,6 +76,8 @@ float AI::now() const { return static_cast<float>(engine().time().time); }
 void AI::onEnable() {
     myTransform = &object();
     timeout = 3.0f;
+    // A soldier shown again after it died (an ambush used twice) stays down.
+    if (const CharacterDamage* hp = object().getComponent<CharacterDamage>(); hp && hp->dead()) return;
     if (engine().random().value01() > randomSpawnChance) {
         engine().destroy(&object());
         return;
@@ -368,7 +371,18 @@ void AI::beginShot() {
     SetSpeed(0);
 }
 
-void AI::fireShot() { object().broadcast("Fire"); }
+namespace {
+// "Fire" to an object and its active descendants, walking the tree in place: the engine's
+// broadcast copies each child list on the way, which a shot every second per soldier would pay.
+void sendFire(Object& o) {
+    if (!o.activeInHierarchy()) return;
+    o.send("Fire");
+    for (size_t i = 0; i < o.childCount(); ++i)
+        if (Object* c = o.child(i)) sendFire(*c);
+}
+}  // namespace
+
+void AI::fireShot() { sendFire(object()); }
 
 double AI::restAfterShot() {
     const double rest =

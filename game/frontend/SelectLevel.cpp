@@ -72,6 +72,7 @@ void SelectLevel::update() {
     // Held, not pressed: every frame of a held key starts another fade until the menu loads.
     // While a dialog is up the back key closes it instead.
     if (PopUpManager* p = PopUpManager::instance.get(); p && p->isOpen()) return;
+    if (PopUpContainer && PopUpContainer->activeInHierarchy()) return;
     if (Input* in = Input::of(engine()); in && in->menuBack()) LevelCompleted::fadeTo("MainMenu");
 }
 

@@ -301,7 +301,8 @@ void FPSPlayer::update() {
 
     if (usePlayerHunger) {
         if (t > lastHungerTime + hungerInterval) UpdateHunger(1);
-        if (hungerPoints == maxHungerPoints && t > lastStarveTime + starveInterval && hitPoints > 0) {
+        // Below 1 hit point the player is dead: starving again would die again.
+        if (hungerPoints == maxHungerPoints && t > lastStarveTime + starveInterval && hitPoints >= 1) {
             HealPlayer(starveAmt);
             painFlash(PainColor);
             if (hitPoints < 1) object().send("Die");
@@ -311,7 +312,7 @@ void FPSPlayer::update() {
     }
     if (usePlayerThirst) {
         if (t > lastThirstTime + thirstInterval) UpdateThirst(1);
-        if (thirstPoints == maxThirstPoints && t > lastThirstDamTime + thirstDamInterval && hitPoints > 0) {
+        if (thirstPoints == maxThirstPoints && t > lastThirstDamTime + thirstDamInterval && hitPoints >= 1) {
             HealPlayer(thirstDamAmt);
             painFlash(PainColor);
             if (hitPoints < 1) Die();

@@ -67,6 +67,12 @@ FPSPlayerController* FPSPlayerController::find(Engine& e) {
     return gm ? gm->getComponent<FPSPlayerController>() : nullptr;
 }
 
+FPSPlayerController* FPSPlayerController::find(Engine& e, Ref<FPSPlayerController>& cache) {
+    if (FPSPlayerController* c = cache.get(); c && c->object().activeInHierarchy()) return c;
+    cache = find(e);
+    return cache.get();
+}
+
 void FPSPlayerController::awake() {
     log::info(object().name() + "sss");
     if (WeaponBehavior* w = currentWeapon()) w->ammo = 30;

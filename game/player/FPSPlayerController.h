@@ -86,6 +86,9 @@ public:
 
     // The controller on "GameManager" (null when there is none).
     static FPSPlayerController* find(Engine& e);
+    // The same, kept in `cache` for readers that ask every frame; looked up again only once the
+    // cached one is gone or inactive.
+    static FPSPlayerController* find(Engine& e, Ref<FPSPlayerController>& cache);
 
     int scrollSubscriptions() const { return scrollSubscriptions_; }
 

@@ -120,7 +120,7 @@ void FPSRigidBodyWalker::setPlayerZoomed(bool z) {
 }
 
 void FPSRigidBodyWalker::setControllerY(float y) {
-    if (FPSPlayerController* c = FPSPlayerController::find(engine())) c->yValue = y;
+    if (FPSPlayerController* c = FPSPlayerController::find(engine(), controller_)) c->yValue = y;
 }
 
 void FPSRigidBodyWalker::playAtCamera(const AudioClipRef& clip, float volume) {

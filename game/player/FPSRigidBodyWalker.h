@@ -18,6 +18,7 @@ namespace sl {
 class SmoothMouseLook;
 class FPSPlayer;
 class InputControl;
+class FPSPlayerController;
 class Footsteps;
 class WorldRecenter;
 class Body;
@@ -238,6 +239,7 @@ private:
 
     Body* body_ = nullptr;
     PhysicsWorld* physics_ = nullptr;
+    Ref<FPSPlayerController> controller_;  // the touch bridge, found on the first jump
     float levelLoadTime_ = 0;
 };
 

@@ -18,7 +18,8 @@ void HealthText::describe(Describe<HealthText>& d) {
 }
 
 std::string HealthText::format(float hp, bool showNegative) {
-    if (hp < 0 && !showNegative) return " 0";
+    // A rounded -0.3 is -0, which must read as 0, not "-0".
+    if ((hp < 0 && !showNegative) || hp == 0) return " 0";
     // fmt's "{}" is the shortest form that reads back exactly: 100 -> "100", 12.5 -> "12.5".
     return " " + fmt::format("{}", hp);
 }

@@ -96,7 +96,7 @@ void InputControl::readInput() {
     lookInput = applyDeadzone({axis("Joystick Look X"), axis("Joystick Look Y")}, deadzone);
 
     // Looked up once per read rather than once per copied value: the result is the same.
-    const FPSPlayerController* pc = FPSPlayerController::find(engine());
+    const FPSPlayerController* pc = FPSPlayerController::find(engine(), controller_);
     if (!pc)
         log::once("InputControl.noController", log::Level::Warn,
                   "InputControl: no FPSPlayerController on \"GameManager\"; touch input is ignored");

@@ -7,6 +7,8 @@
 
 namespace sl {
 
+class FPSPlayerController;
+
 class InputControl final : public Component {
     SL_COMPONENT(InputControl)
 public:
@@ -65,6 +67,9 @@ public:
 
     // The radial dead zone of the look stick, rescaled so it starts at 0 at its edge.
     static Vec2 applyDeadzone(Vec2 v, float deadzone);
+
+private:
+    Ref<FPSPlayerController> controller_;  // the touch bridge, found on the first read
 };
 
 }  // namespace sl

@@ -69,8 +69,9 @@ void GunSway::start() {
         FPSPlayerComponent = p->getComponent<FPSPlayer>();
         HorizontalBob = p->getComponent<sl::HorizontalBob>();
     }
+    mainCam_ = weapons::mainCamera(engine());
     if (!HorizontalBob)
-        if (Object* cam = weapons::mainCamera(engine())) HorizontalBob = cam->getComponent<sl::HorizontalBob>();
+        if (Object* cam = mainCam_.get()) HorizontalBob = cam->getComponent<sl::HorizontalBob>();
     walkBobYawAmount = clamp01(walkBobYawAmount);
     walkBobRollAmount = clamp01(walkBobRollAmount);
     sprintBobYawAmount = clamp01(sprintBobYawAmount);
@@ -87,7 +88,7 @@ void GunSway::update() {
     FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
     Ironsights* iron = IronsightsComponent.get();
     Object* cam = cameraObj.get();
-    Object* mainCam = weapons::mainCamera(engine());
+    Object* mainCam = mainCam_.get();
     if (!player || !walker || !iron || !cam) return;
     WeaponBehaviorComponent = player->WeaponBehaviorComponent;
     WeaponBehavior* w = WeaponBehaviorComponent.get();

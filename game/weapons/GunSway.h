@@ -39,6 +39,9 @@ public:
     static void describe(Describe<GunSway>& d);
     void start() override;
     void update() override;
+
+private:
+    ObjectRef mainCam_;  // found once: the camera whose roll the node follows
 };
 
 }  // namespace sl

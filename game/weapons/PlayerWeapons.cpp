@@ -56,6 +56,11 @@ void PlayerWeapons::describe(Describe<PlayerWeapons>& d) {
         .SL_FIELD(weaponObj)
         .SL_FIELD(cameraObj)
         .SL_FIELD(proneMove);
+    d.contentRule(&PlayerWeapons::contentRules);
+}
+
+void PlayerWeapons::contentRules(std::vector<std::string>& problems) const {
+    if (weaponOrder.empty()) problems.push_back("field 'weaponOrder': the rack has no weapon slots");
 }
 
 float PlayerWeapons::levelTime() const { return float(engine().time().time) - levelLoadTime_; }

@@ -69,6 +69,8 @@ public:
 
     // The weapon component of slot `i`, null for a slot that is out of range or carries none.
     WeaponBehavior* weaponAt(int i) const;
+    // The rack needs its slots.
+    void contentRules(std::vector<std::string>& problems) const;
     int lastSlot() const { return int(weaponOrder.size()) - 1; }
 
 private:

@@ -310,6 +310,7 @@ void WeaponBehavior::awake() {
 
 void WeaponBehavior::onEnable() {
     findLinks();
+    shownText_ = nullptr;  // another weapon wrote the HUD line meanwhile
     if (unarmed) return;
     PlayerWeapons* rack = PlayerWeaponsComponent.get();
     if (levelTime() > 2.0f && rack && rack->switching) {

@@ -75,6 +75,7 @@ void WeaponEffects::describe(Describe<WeaponEffects>& d) {
         .SL_FIELD(markPoolSize)
         .SL_FIELD(burstPoolSize)
         .SL_FIELD(tracerPoolSize);
+    d.contentRule(&WeaponEffects::contentRules);
 }
 
 void FadeOutDecals::describe(Describe<FadeOutDecals>& d) {
@@ -129,6 +130,37 @@ const AudioClipRef* pickSound(const std::vector<AudioClipRef>& list, Random& rnd
 }
 
 }  // namespace
+
+void WeaponEffects::contentRules(std::vector<std::string>& problems) const {
+    const std::pair<const char*, const std::vector<AudioClipRef>*> sounds[] = {
+        {"defaultImpactSounds", &defaultImpactSounds},
+        {"metalImpactSounds", &metalImpactSounds},
+        {"woodImpactSounds", &woodImpactSounds},
+        {"waterImpactSounds", &waterImpactSounds},
+        {"glassImpactSounds", &glassImpactSounds},
+        {"fleshImpactSounds", &fleshImpactSounds},
+        {"stoneImpactSounds", &stoneImpactSounds},
+        {"defaultImpactSoundsMelee", &defaultImpactSoundsMelee},
+        {"metalImpactSoundsMelee", &metalImpactSoundsMelee},
+        {"woodImpactSoundsMelee", &woodImpactSoundsMelee},
+        {"fleshImpactSoundsMelee", &fleshImpactSoundsMelee},
+        {"stoneImpactSoundsMelee", &stoneImpactSoundsMelee},
+    };
+    for (auto& [name, list] : sounds)
+        if (list->empty()) problems.push_back(std::string("field '") + name + "': no hit sound for its surface");
+    const std::pair<const char*, const std::vector<TemplateRef>*> marks[] = {
+        {"dirtMarks", &dirtMarks},
+        {"metalMarks", &metalMarks},
+        {"woodMarks", &woodMarks},
+        {"glassMarks", &glassMarks},
+        {"stoneMarks", &stoneMarks},
+        {"dirtMarksMelee", &dirtMarksMelee},
+        {"metalMarksMelee", &metalMarksMelee},
+        {"woodMarksMelee", &woodMarksMelee},
+    };
+    for (auto& [name, list] : marks)
+        if (list->empty()) problems.push_back(std::string("field '") + name + "': no bullet mark for its surface");
+}
 
 void WeaponEffects::awake() {
     if (Object* root = weaponObj.get()) PlayerWeaponsComponent = root->getComponentInChildren<PlayerWeapons>(true);

@@ -53,6 +53,9 @@ public:
     // `hitPoint` on every `tracerEvery`-th shot.
     void BulletTracers(Vec3 direction, Object* MuzzleFlashTransform, bool submerged, Vec3 hitPoint);
 
+    // Every sound list a surface can select and every mark list must hold something.
+    void contentRules(std::vector<std::string>& problems) const;
+
 private:
     bool meleeHit() const;
     Object* fromPool(const TemplateRef& t, int capacity, Vec3 at, Quat rot, float lifetime);

@@ -3,7 +3,6 @@
 #include "game/weapons/GunSway.h"
 #include "game/weapons/Ironsights.h"
 #include "game/weapons/PlayerWeapons.h"
-#include "game/weapons/TargetDummy.h"
 #include "game/weapons/WeaponBehavior.h"
 #include "game/weapons/WeaponEffects.h"
 
@@ -20,7 +19,6 @@ void registerWeaponComponents() {
     r.add<ShellEjection>();
     r.add<BulletLogic>();
     r.add<FlashDestroy>();
-    r.add<TargetDummy>();
 }
 
 }  // namespace sl

@@ -1,15 +1,15 @@
 #include "game/weapons/shot_receivers.h"
 
 #include "engine/core/object.h"
-#include "game/weapons/TargetDummy.h"
+#include "game/enemies/CharacterDamage.h"
 
 namespace sl::shot_receivers {
 
 bool deliver(Object& hit, float damage, Vec3 direction, Vec3 attackerPos) {
     switch (hit.layer()) {
         case kEnemyLayer:
-            if (TargetDummy* t = hit.getComponent<TargetDummy>()) {
-                t->ApplyDamage(damage, direction, attackerPos);
+            if (CharacterDamage* enemy = hit.getComponent<CharacterDamage>()) {
+                enemy->ApplyDamage(damage, direction, attackerPos);
                 return true;
             }
             return false;

@@ -1,6 +1,7 @@
 // Counts heap allocations while a scope asks for it, for tests that prove a steady-state frame
 // allocates nothing. Include it in exactly one file of a test binary: it replaces the global
-// operator new and delete. Under AddressSanitizer its allocator must stay in charge, so nothing
+// operator new and delete (further files of the same binary define SL_ALLOCATION_COUNT_ONLY
+// first, to share the count without a second replacement). Under AddressSanitizer its allocator must stay in charge, so nothing
 // is replaced there and `kCountsAllocations` is false (the tests skip).
 #pragma once
 
@@ -30,7 +31,7 @@ public:
 };
 }  // namespace sl::test
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(SL_ALLOCATION_COUNT_ONLY)
 // gcc cannot see that the replacements below are a malloc/free pair.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {

@@ -253,5 +253,69 @@ TEST_F(ContentTest, CheckContentRefusesAnEmptyBuildList) {
     EXPECT_EQ(problems[0], "scenes/build.json: the list of scenes is empty");
 }
 
+// Content that would build without end is refused with the chain of templates that caused it,
+// in a scene load, in a spawn and in the content check alike.
+struct RunawayCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // under templates/
+    const char* expected;
+};
+
+std::string nested(int depth) {
+    std::string s = "{\"name\": \"Deep\"";
+    for (int i = 0; i < depth; ++i) s += ", \"children\": [{\"name\": \"n\"";
+    for (int i = 0; i < depth; ++i) s += "}]";
+    return s + "}";
+}
+
+// Ten templates, each with four children made from the next: 4^9 objects at the bottom.
+std::vector<std::pair<std::string, std::string>> fanOut() {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 10; ++i) {
+        std::string kids;
+        for (int k = 0; k < 4 && i < 9; ++k)
+            kids += std::string(k ? ", " : "") + "{\"name\": \"c\", \"template\": \"templates/f" +
+                    std::to_string(i + 1) + ".json\"}";
+        files.push_back({"f" + std::to_string(i) + ".json", "{\"name\": \"F\", \"children\": [" + kids + "]}"});
+    }
+    files.front().first = "root.json";
+    return files;
+}
+
+class RunawayContentTest : public ContentTest, public ::testing::WithParamInterface<RunawayCase> {};
+
+TEST_P(RunawayContentTest, IsRefusedNamingTheTemplates) {
+    for (auto& [name, text] : GetParam().files) write("templates/" + name, text);
+    write("scenes/Second.json",
+          R"({"scene": "Second", "objects": [{"name": "R", "template": "templates/root.json"}]})");
+    EXPECT_FALSE(load("Second"));
+    EXPECT_NE(engine.lastSceneError().find(GetParam().expected), std::string::npos) << engine.lastSceneError();
+
+    EXPECT_EQ(spawn(loadTemplate("templates/root.json"), Vec3(0), identityQuat()), nullptr);
+
+    std::vector<std::string> problems;
+    EXPECT_FALSE(checkContent(dir.string(), problems));
+    std::string all;
+    for (auto& p : problems) all += p + "\n";
+    EXPECT_NE(all.find(GetParam().expected), std::string::npos) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Content, RunawayContentTest,
+    ::testing::Values(
+        RunawayCase{"IncludesItself",
+                    {{"root.json", R"({"name": "L", "children": [{"name": "c", "template": "templates/root.json"}]})"}},
+                    "template 'templates/root.json' includes itself (templates: templates/root.json -> "
+                    "templates/root.json)"},
+        RunawayCase{"ReachesItselfThroughAnother",
+                    {{"root.json", R"({"name": "A", "children": [{"name": "b", "template": "templates/b.json"}]})"},
+                     {"b.json", R"({"name": "B", "children": [{"name": "a", "template": "templates/root.json"}]})"}},
+                    "includes itself (templates: templates/root.json -> templates/b.json -> templates/root.json)"},
+        RunawayCase{"FansOutPastTheObjectBudget", fanOut(),
+                    "more than 100000 objects in one scene or spawn (templates: templates/root.json -> "
+                    "templates/f1.json"},
+        RunawayCase{"NestsChildrenTooDeep", {{"root.json", nested(200)}}, "\"children\" nest deeper than 64 levels"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace sl

@@ -43,5 +43,54 @@ TEST(AllocationTest, SteadyStateFramesAllocateNothing) {
     EXPECT_EQ(count.value(), 0);
 }
 
+class Blinker : public Component {
+    SL_COMPONENT(Blinker)
+public:
+    int blinks = 0;
+    static void describe(Describe<Blinker>&) {}
+    Routine blinkOnce(double after) {
+        co_await wait(after);
+        ++blinks;
+    }
+};
+
+// A sequence started again and again (a retry, a muzzle flash) reuses the frame the last one
+// left behind.
+TEST(AllocationTest, RestartedSequencesReuseTheirFrames) {
+    if (!test::kCountsAllocations) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
+    Engine e;
+    auto* b = e.createObject("b")->addComponent<Blinker>();
+    for (int i = 0; i < 8; ++i) b->startRoutine(b->blinkOnce(0.05));
+    e.runFrames(10, 1.0 / 60);
+    ASSERT_EQ(b->blinks, 8);
+    test::AllocationCount count;
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 8; ++i) b->startRoutine(b->blinkOnce(0.05));
+        e.runFrames(5, 1.0 / 60);
+    }
+    EXPECT_EQ(b->blinks, 8 + 20 * 8);
+    EXPECT_EQ(count.value(), 0);
+}
+
+// Stopping one component's sequences leaves every other component's running, wherever their
+// slots are among the scheduler's tasks.
+TEST(AllocationTest, StopAllEndsOnlyTheOwnersSequences) {
+    Engine e;
+    std::vector<Blinker*> all;
+    for (int i = 0; i < 6; ++i) all.push_back(e.createObject("b")->addComponent<Blinker>());
+    for (int round = 0; round < 3; ++round)
+        for (Blinker* b : all) b->startRoutine(b->blinkOnce(0.1));
+    EXPECT_EQ(e.scheduler().activeCount(), 18u);
+    all[2]->stopAllRoutines();
+    all[4]->stopAllRoutines();
+    EXPECT_EQ(e.scheduler().activeCount(), 12u);
+    all[2]->startRoutine(all[2]->blinkOnce(0.1));  // the freed slots serve the next starts
+    e.runFrames(12, 1.0 / 60);
+    EXPECT_EQ(e.scheduler().activeCount(), 0u);
+    for (int i : {0, 1, 3, 5}) EXPECT_EQ(all[size_t(i)]->blinks, 3);
+    EXPECT_EQ(all[2]->blinks, 1);
+    EXPECT_EQ(all[4]->blinks, 0);
+}
+
 }  // namespace
 }  // namespace sl

@@ -7,8 +7,8 @@
 #include "engine/render/mesh.h"
 #include "engine/render/texture_source.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace sl {
 namespace {
@@ -48,12 +48,13 @@ TEST_P(MeshShapeTest, TrianglesFaceOutwardAndVerticesLieInsideTheBounds) {
     EXPECT_EQ(inward, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Primitives, MeshShapeTest,
-    ::testing::Values(ShapeCase{"box", Mesh::box({1, 2, 3})}, ShapeCase{"sphere", Mesh::sphere(0.5f)},
-                      ShapeCase{"capsule", Mesh::capsule(0.5f, 2)}, ShapeCase{"cylinder", Mesh::cylinder(0.5f, 2)},
-                      ShapeCase{"cone", Mesh::cone(0.5f, 1)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Primitives, MeshShapeTest,
+                         ::testing::Values(ShapeCase{"box", Mesh::box({1, 2, 3})},
+                                           ShapeCase{"sphere", Mesh::sphere(0.5f)},
+                                           ShapeCase{"capsule", Mesh::capsule(0.5f, 2)},
+                                           ShapeCase{"cylinder", Mesh::cylinder(0.5f, 2)},
+                                           ShapeCase{"cone", Mesh::cone(0.5f, 1)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MeshTest, FlatShapesFaceTheirStatedSideAndTerrainsFollowTheirHeights) {
     MeshData plane = buildMeshData(Mesh::plane(4, 4));
@@ -110,9 +111,9 @@ TEST(TextureSourceTest, GeneratedPatternsHaveTheirSizeAndColours) {
     EXPECT_EQ(px, (std::vector<uint8_t>{255, 0, 0, 255}));
     ASSERT_TRUE(generatePixels(TextureSource::checker(8, 2, Color::white(), Color::black()), px, w, h));
     EXPECT_EQ(w, 8);
-    EXPECT_EQ(px[0], 255);                 // top-left cell: a
-    EXPECT_EQ(px[(0 * 8 + 4) * 4], 0);     // next cell along: b
-    EXPECT_EQ(px[(4 * 8 + 4) * 4], 255);   // diagonal: a again
+    EXPECT_EQ(px[0], 255);                // top-left cell: a
+    EXPECT_EQ(px[(0 * 8 + 4) * 4], 0);    // next cell along: b
+    EXPECT_EQ(px[(4 * 8 + 4) * 4], 255);  // diagonal: a again
     EXPECT_FALSE(generatePixels(TextureSource::file("/x.png"), px, w, h));
     EXPECT_NE(TextureSource::solid({1, 0, 0, 1}).key(), TextureSource::solid({0, 1, 0, 1}).key());
 }
@@ -127,7 +128,9 @@ protected:
         cam = o->addComponent<Camera>();
         cam->farClip = 100;
     }
-    Frustum frustum() const { return Frustum::fromViewProjection(cam->projectionMatrix(16.0f / 9.0f) * cam->viewMatrix()); }
+    Frustum frustum() const {
+        return Frustum::fromViewProjection(cam->projectionMatrix(16.0f / 9.0f) * cam->viewMatrix());
+    }
     static Aabb unitBoxAt(Vec3 c) { return {c - Vec3(0.5f), c + Vec3(0.5f)}; }
     Engine engine;
     Camera* cam = nullptr;

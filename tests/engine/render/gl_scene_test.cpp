@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/support/gl_leaks.h"
+#include "tests/engine/render/gl_context.h"
 
 namespace sl {
 namespace {
@@ -30,14 +30,9 @@ struct Px {
 class GlSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string error;
-        SL_GL_LEAKS_IGNORED_BEGIN();
-        ignoring = true;
-        gl = createGlRenderer(kW, kH, error, true);
-        if (!gl) GTEST_SKIP() << "no GL context can start here: " << error;
-        engine.setService<Renderer>(gl);
-        engine.addSystem(gl.get());
+        if (!context.open(engine, kW, kH, error)) GTEST_SKIP() << "no GL context can start here: " << error;
+        gl = context.gl;
         // The scene: a camera looking along +Z, a sun from above and in front, a red box ahead.
         camObj = engine.createObject("Camera");
         camObj->setPosition({0, 1, -6});
@@ -52,12 +47,8 @@ protected:
         redBox = box("RedBox", {0, 1, 0}, {0.9f, 0.1f, 0.1f, 1});
     }
     void TearDown() override {
-        if (gl) {
-            engine.removeSystem(gl.get());
-            engine.removeService<Renderer>();
-            gl.reset();  // closes the window and the context
-        }
-        if (ignoring) SL_GL_LEAKS_IGNORED_END();
+        gl.reset();
+        context.close(engine);
     }
 
     MeshRenderer* box(const char* name, Vec3 pos, Color c, float size = 1) {
@@ -86,8 +77,8 @@ protected:
     static bool reddish(Px p) { return p.r > 120 && p.r > 2 * p.g && p.r > 2 * p.b; }
 
     Engine engine;
+    GlContext context;
     std::shared_ptr<Renderer> gl;
-    bool ignoring = false;
     Object* camObj = nullptr;
     Camera* cam = nullptr;
     Light* sun = nullptr;

@@ -3,6 +3,8 @@
 // where none can start the test skips and says why.
 #include "engine/content/content.h"
 #include "engine/render/gl_renderer.h"
+#include "engine/render/material.h"
+#include "engine/ui/font.h"
 #include "engine/ui/ui_system.h"
 #include "ui_fixture.h"
 
@@ -92,6 +94,36 @@ TEST_F(UiGlTest, ImagesFillsAndTextLandWhereTheLayoutPutThem) {
         }
     EXPECT_GT(lit, 300);
     EXPECT_EQ(litOutside, 0);
+}
+
+// The icon font is packaged art: the test needs it extracted into the build folder.
+TEST_F(UiGlTest, TheIconFontLoadsAndARoundButtonDrawsItsGlyph) {
+    const std::string iconFont = artFile("fonts/MaterialIcons-Regular.ttf");
+    if (iconFont.empty()) GTEST_SKIP() << "the icon font was not extracted into " << artDir();
+    std::string error;
+    auto font = Font::load(iconFont, error, {iconCodepoint("gps_fixed")});
+    ASSERT_NE(font, nullptr) << error;
+    const Glyph& crosshair = font->glyph(iconCodepoint("gps_fixed"));
+    ASSERT_TRUE(crosshair.present);
+    EXPECT_NE(&crosshair, &font->glyph('?'));
+    EXPECT_GT(crosshair.offset1.x - crosshair.offset0.x, Font::kBakeSize * 0.5f);
+
+    // A dark disc with the crosshair in white: its centre dot and ring are white, the disc's
+    // inside between them dark, and the corners of the rect (outside the disc) untouched.
+    ASSERT_NE(buildFromText(engine, R"({"name": "HUD", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Fire", "components": [{"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                         "size": [600, 600], "offset": [60, 60]},
+                                        {"type": "Image", "shape": "Circle", "color": [0.2, 0, 0, 1],
+                                         "icon": "gps_fixed", "iconSize": 0.8}]}]})",
+                            error),
+              nullptr)
+        << error;
+    draw();
+    // The rect spans pixels 20..220: centre (120, 120), icon 160 px wide.
+    EXPECT_GT(pixel(120, 120).y, 200) << "the centre dot";
+    EXPECT_LT(pixel(120, 120 - 30).y, 40) << "between the dot and the ring";
+    EXPECT_NEAR(pixel(120, 120 - 30).x, 51, 6) << "the disc's colour";
+    EXPECT_EQ(pixel(22, 22), Vec3(0, 0, 0)) << "outside the disc";
 }
 
 }  // namespace

@@ -47,6 +47,34 @@ TEST_F(ScriptTest, ArgumentsChooseBetweenButtonsOfOneOperation) {
     EXPECT_EQ(gm->ups, 1);
 }
 
+TEST_F(ScriptTest, AHoldKeepsAFingerOnTheButtonForItsTime) {
+    ScriptRunner& s = run(R"([{"at": 0.5, "hold": "UiProbe.Down", "for": 1}])");
+    frame(30);  // 0.5 s: down
+    EXPECT_EQ(gm->downs, 1);
+    frame(59);
+    EXPECT_TRUE(comp<Button>("Fire")->pressed());
+    EXPECT_EQ(gm->ups, 0);
+    EXPECT_FALSE(s.done());
+    frame();  // 1.5 s: lifted
+    EXPECT_EQ(gm->ups, 1);
+    EXPECT_EQ(gm->downs, 1);
+    EXPECT_TRUE(s.done());
+}
+
+TEST_F(ScriptTest, ADragHoldsAJoystickDeflectedAndALookPadMoving) {
+    ScriptRunner& s = run(R"([{"at": 0.2, "drag": "Stick", "to": [0, 1], "for": 0.5},
+                              {"at": 0.2, "drag": "Look", "to": [100, 0], "for": 0.5}])");
+    frame(13);
+    EXPECT_NEAR(gm->xValue, 0.0f, 1e-4f);
+    EXPECT_NEAR(gm->yValue, 1.0f, 1e-3f);  // up is positive, as the stick reads it
+    frame(10);
+    EXPECT_NEAR(gm->yValue, 1.0f, 1e-3f);
+    EXPECT_GT(gm->xLook, 0.0f) << "the look pad is dragged a little every frame";
+    frame(25);  // 0.8 s: both fingers are off
+    EXPECT_EQ(gm->yValue, 0.0f);
+    EXPECT_TRUE(s.done());
+}
+
 struct FailCase {
     const char* name;
     const char* script;
@@ -78,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"disabled", R"([{"at": 0, "press": "UiProbe.Clicked"}])", "not interactable"},
                       FailCase{"missing", R"([{"at": 0, "press": "UiProbe.Up"}])", "no button is bound to it"},
                       FailCase{"other args", R"([{"at": 0, "press": "UiProbe.Level", "args": [7]}])",
-                               "no button is bound"}),
+                               "no button is bound"},
+                      FailCase{"no control", R"([{"at": 0, "drag": "Nowhere", "to": [1, 0], "for": 1}])",
+                               "no touch control is named so"}),
     [](const auto& info) {
         std::string n = info.param.name;
         std::replace(n.begin(), n.end(), ' ', '_');
@@ -97,6 +127,13 @@ TEST_F(ScriptTest, BadScriptsAreRefusedWithAClearMessage) {
         {R"([{"at": 1, "press": "UiProbe.Level"}])", "takes 1 argument"},
         {R"([{"at": 1, "press": "UiProbe.Clicked", "when": 2}])", "unknown key 'when'"},
         {R"([{"at": -1, "press": "UiProbe.Clicked"}])", "0 or more"},
+        {R"([{"at": 1, "hold": "UiProbe.Down"}])", "\"for\" must be a number of seconds above 0"},
+        {R"([{"at": 1, "hold": "UiProbe.Down", "for": 0}])", "above 0"},
+        {R"([{"at": 1, "press": "UiProbe.Clicked", "for": 2}])", "\"for\" belongs to hold and drag"},
+        {R"([{"at": 1, "drag": "Stick", "for": 1}])", "\"to\" must be [x, y]"},
+        {R"([{"at": 1, "drag": "Stick", "to": [0], "for": 1}])", "\"to\" must be [x, y]"},
+        {R"([{"at": 1, "press": "UiProbe.Clicked", "hold": "UiProbe.Down", "for": 1}])", "exactly one of"},
+        {R"([{"at": 1, "hold": "UiProbe.Fly", "for": 1}])", "call 'UiProbe.Fly'"},
     };
     for (auto& c : cases) {
         std::string error;

@@ -238,3 +238,31 @@ TEST_F(AITest, ASoldierThatDoesNotHuntMovesToLayerNine) {
 
 }  // namespace
 }  // namespace sl::enemy_test
+
+namespace sl::enemy_test {
+namespace {
+
+TEST_F(PatrolTest, APatrollerShovesALooseCrateOnItsWayButNotThePlayersLayer) {
+    struct Case {
+        const char* name;
+        int layer;
+        bool pushed;
+    };
+    const Case cases[] = {{"a loose crate", 0, true}, {"a body on the player's layer", 11, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        route({1, 2}, false);
+        Object* crate = obj("Crate", levelsRoot->child(0));
+        crate->setPosition({3, 0.3f, 20});
+        crate->setLayer(c.layer);
+        crate->addComponent<BoxCollider>()->setSize({0.6f, 0.6f, 0.6f});
+        crate->addComponent<Body>()->mass = 1;
+        run(4);
+        EXPECT_EQ(distance(crate->position(), Vec3(3, 0.3f, 20)) > 0.5f, c.pushed);
+    }
+}
+
+}  // namespace
+}  // namespace sl::enemy_test

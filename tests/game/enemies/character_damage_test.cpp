@@ -68,6 +68,11 @@ TEST_F(CharacterDamageTest, WithoutADeadBodyTheSoldierStopsAndStaysDown) {
     run(2.0);
     EXPECT_TRUE(ai->stopped());
     EXPECT_FALSE(slots[0]->destroyed());
+    // Hidden and shown again, as an ambush used twice does: still down.
+    slots[0]->setActive(false);
+    slots[0]->setActive(true);
+    run(1.0);
+    EXPECT_TRUE(ai->stopped());
     EXPECT_EQ(logic->enemyKilled, 1);
     EXPECT_TRUE(logic->EnemyAlive) << "only a replaced enemy hands its spot to the respawn";
 }

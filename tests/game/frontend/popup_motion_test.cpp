@@ -30,6 +30,7 @@ class PanelMotion : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         registerUiComponents();
+        registerRenderComponents();  // the menu's live backdrop
         registerAnimComponents();
         registerFrontendComponents();
     }

@@ -29,6 +29,7 @@ class FrontendScenes : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         registerUiComponents();
+        registerRenderComponents();  // the menu's live backdrop
         registerAnimComponents();
         registerFrontendComponents();
         dir_ = fs::temp_directory_path() / ("strikeline-frontend-" + std::to_string(::getpid()));
@@ -40,6 +41,7 @@ protected:
         for (const char* s : {"SelectLevel", "LevelCompleted", "LevelFailed"})
             fs::copy_file(src / "scenes" / (std::string(s) + ".json"), dir_ / "scenes" / (std::string(s) + ".json"));
         fs::copy_file(src / "templates/popup_canvas.json", dir_ / "templates/popup_canvas.json");
+        fs::copy_file(src / "templates/menu_backdrop.json", dir_ / "templates/menu_backdrop.json");
         fs::copy_file(src / "config/promo.json", dir_ / "config/promo.json");
         fs::create_directory_symlink(src / "fonts", dir_ / "fonts");
         for (const char* s : {"Loading", "MainGame"})

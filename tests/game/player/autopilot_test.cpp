@@ -1,11 +1,14 @@
 // [player][autopilot] the bot plays the shipped mission through the touch bridge: it accepts the
-// objective and closes in on an enemy.
+// objective, finds its way past level 1's course (the jump box and the crouch beam stand between
+// the spawn point and the enemies) and closes in on an enemy, never held up for long.
 #include "game/player/Autopilot.h"
 #include "engine/ads/ads.h"
 #include "engine/app/services.h"
 #include "engine/content/content.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/store/store.h"
+#include "engine/ui/ui_system.h"
 #include "game/mission/GameLogic.h"
 #include "game/player/FPSPlayer.h"
 #include "game/register_game.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace sl {
@@ -68,6 +72,43 @@ TEST_F(AutopilotTest, DeclinesTheExtraTimeOfferSoTheRunEnds) {
     GameLogic::instance->ExtrapopUp->setActive(true);  // as the countdown shows it at 0
     for (int frame = 0; frame < 60 * 6 && engine.activeScene().name() == "MainGame"; ++frame) engine.frame(1.0 / 60);
     EXPECT_EQ(engine.activeScene().name(), "LevelFailed");
+}
+
+TEST(AutopilotTest, GetsPastLevelOnesCourseWithoutStalling) {
+    Store store;
+    {
+        Engine engine;
+        ASSERT_TRUE(test::prepareShippedGame(engine, store, 1));
+        installPhysics(engine);
+        // The touch controls as the game has them: the look pad writes the controller each frame.
+        installInput(engine, std::string(SL_ASSETS_DIR) + "/config/bindings.json");
+        installUi(engine);
+        Autopilot::install(engine);
+        ASSERT_TRUE(engine.switchSceneNow("MainGame")) << engine.lastSceneError();
+        engine.runFrames(2, 1.0 / 60);
+        ASSERT_TRUE(GameLogic::instance);
+        Object* player = GameLogic::instance->player.get();
+        Object* level = GameLogic::instance->levels[0].get();
+        ASSERT_TRUE(player && level);
+        // Beyond the last course piece, whatever the level designers put after it.
+        float courseEnd = -std::numeric_limits<float>::max();
+        for (const char* piece : {"JumpBox", "CrouchBeam"}) {
+            Object* o = level->findChild(piece);
+            ASSERT_NE(o, nullptr) << piece;
+            courseEnd = std::max(courseEnd, o->position().z + 1.0f);
+        }
+        ASSERT_LT(player->position().z, courseEnd);
+        player->getComponent<FPSPlayer>()->invulnerable = true;  // as above: the walk is the point
+        float crossedAt = -1;
+        for (int i = 0; i < 60 * 20 && crossedAt < 0; ++i) {
+            engine.frame(1.0 / 60);
+            if (player->position().z > courseEnd) crossedAt = float(engine.time().time);
+        }
+        EXPECT_GT(crossedAt, 0.0f) << "still at z " << player->position().z;
+        engine.runFrames(60 * 5, 1.0 / 60);
+        EXPECT_LT(Autopilot::of(engine)->longestStall(), 2.0f);
+    }
+    setStore(nullptr);
 }
 
 }  // namespace

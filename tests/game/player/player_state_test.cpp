@@ -115,6 +115,20 @@ TEST_F(PlayerState, StarvingHurtsOnItsOwnClockUntilFed) {
     EXPECT_LT(fps->hungerPoints, fps->maxHungerPoints);
 }
 
+TEST_F(PlayerState, APlayerStarvedAndParchedBelowOneHitPointDiesOnce) {
+    fps->usePlayerHunger = fps->usePlayerThirst = true;
+    fps->hungerPoints = fps->maxHungerPoints;
+    fps->thirstPoints = fps->maxThirstPoints;
+    fps->starveAmt = fps->thirstDamAmt = -40.0f;
+    fps->hitPoints = 100.0f;
+    fps->ApplyDamage(19.5f);  // 80.5, then 40.5 and 0.5: dead with half a point left
+    seconds(8.0);
+    EXPECT_LT(fps->hitPoints, 1.0f);
+    EXPECT_GT(fps->hitPoints, 0.0f);
+    seconds(10.0);
+    EXPECT_EQ(fps->deathCount(), 1);
+}
+
 TEST_F(PlayerState, InvulnerableKeepsItsHitPoints) {
     fps->invulnerable = true;
     fps->ApplyDamage(150);

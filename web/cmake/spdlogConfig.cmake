@@ -1,0 +1,6 @@
+include_guard(GLOBAL)
+find_package(fmt CONFIG REQUIRED)
+add_library(spdlog::spdlog INTERFACE IMPORTED)
+target_compile_definitions(spdlog::spdlog INTERFACE SPDLOG_FMT_EXTERNAL SPDLOG_NO_THREAD_ID)
+target_link_libraries(spdlog::spdlog INTERFACE fmt::fmt)
+target_include_directories(spdlog::spdlog INTERFACE "${SL_WEB_DEPS}/include")
