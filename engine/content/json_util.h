@@ -15,7 +15,7 @@ using Json = nlohmann::json;
 
 // Nothing the game reads is nested deeper, or larger; anything that is, is refused before it
 // can exhaust the stack or the memory.
-inline constexpr int kMaxJsonDepth = 256;
+inline constexpr int kMaxJsonDepth = 1024;
 inline constexpr size_t kMaxJsonBytes = 16u << 20;
 
 // Reads a whole file of at most `maxBytes` (a device or a pipe included); false with `error`

@@ -18,14 +18,14 @@ TEST(JsonText, HostileTextIsAClearErrorNotACrash) {
     };
     const Case cases[] = {
         {"a number beyond double", R"({"speed": 1e999})", "1e999"},
-        {"arrays nested 100,000 deep", std::string(100000, '['), "nested deeper than 256 levels"},
+        {"arrays nested 100,000 deep", std::string(100000, '['), "nested deeper than 1024 levels"},
         {"objects nested 100,000 deep",
          [] {
              std::string t;
              for (int i = 0; i < 100000; ++i) t += "{\"children\":";
              return t;
          }(),
-         "nested deeper than 256 levels"},
+         "nested deeper than 1024 levels"},
         {"a syntax error still says where", "{\n  \"a\": ]", "<t>:2:8: syntax error"},
     };
     for (const auto& c : cases) {

@@ -265,6 +265,9 @@ TEST_F(CrossPromoTest, ManyLargePicturesBecomeSmallTexturesAFewAFrame) {
         serve("/games/" + line, big);
     }
     serve("/games.txt", list);
+    PromoSettings patient = promoSettings("");
+    patient.timeout = 60;  // fifty downloads queue behind eight connections
+    setPromoSettings(patient);
     auto* renderer = dynamic_cast<NullRenderer*>(Renderer::of(engine));
     ASSERT_NE(renderer, nullptr);
     const size_t start = renderer->textureCount();

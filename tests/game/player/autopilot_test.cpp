@@ -36,7 +36,7 @@ float nearestEnemyDistance(Engine& e, Object* player) {
 }
 
 // The shipped mission, level 1, with physics and the bot, a moment after it starts.
-class AutopilotTest : public ::testing::Test {
+class AutopilotInMission : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(test::prepareShippedGame(engine, store, 1));
@@ -51,7 +51,7 @@ protected:
     Engine engine;
 };
 
-TEST_F(AutopilotTest, AcceptsTheObjectiveAndClosesInOnAnEnemy) {
+TEST_F(AutopilotInMission, AcceptsTheObjectiveAndClosesInOnAnEnemy) {
     Object* player = GameLogic::instance->player.get();
     ASSERT_NE(player, nullptr);
     // The enemies shoot back and the bot's rifle cannot yet: keep it alive for the walk.
@@ -67,7 +67,7 @@ TEST_F(AutopilotTest, AcceptsTheObjectiveAndClosesInOnAnEnemy) {
 
 // Nobody answers the extra-time offer in a test or a demo: the bot declines, so the run reaches
 // the failure screen instead of waiting for ever.
-TEST_F(AutopilotTest, DeclinesTheExtraTimeOfferSoTheRunEnds) {
+TEST_F(AutopilotInMission, DeclinesTheExtraTimeOfferSoTheRunEnds) {
     ASSERT_TRUE(GameLogic::instance->ExtrapopUp);
     GameLogic::instance->ExtrapopUp->setActive(true);  // as the countdown shows it at 0
     for (int frame = 0; frame < 60 * 6 && engine.activeScene().name() == "MainGame"; ++frame) engine.frame(1.0 / 60);
