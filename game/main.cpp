@@ -13,15 +13,19 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
 // NaN passes a range check (every comparison with it is false) and would run for ever.
 const CLI::Validator finiteSeconds(
     [](std::string& text) -> std::string {
-        double v = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-        if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < 0)
+        // strtod, not from_chars: the browser build's standard library has no floating-point
+        // from_chars. It also reads spaces, '+' and hex, which from_chars refuses; so do we.
+        const bool plain = !text.empty() && text.find_first_of(" \t\n+xX") == std::string::npos;
+        char* end = nullptr;
+        const double v = plain ? std::strtod(text.c_str(), &end) : 0.0;
+        if (!plain || end != text.c_str() + text.size() || !std::isfinite(v) || v < 0)
             return "must be a number of seconds, 0 or more";
         return {};
     },
