@@ -1,20 +1,21 @@
 #include "engine/app/services.h"
 
-#include "engine/content/content.h"
-#include "engine/core/engine.h"
-#include "engine/core/log.h"
 #include "engine/anim/anim_system.h"
 #include "engine/anim/clip_player.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/content/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/fx/particles.h"
 #include "engine/input/input.h"
 #include "engine/net/net.h"
-#include "engine/ui/script_runner.h"
-#include "engine/ui/touch_pad.h"
-#include "engine/ui/ui_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "engine/ui/script_runner.h"
+#include "engine/ui/touch_pad.h"
+#include "engine/ui/ui_system.h"
 
 #include <SDL.h>
 
@@ -88,6 +89,8 @@ bool Services::install(Engine& engine, const AppOptions& options) {
     impl_->renderer = &installRenderer(engine, options.headless, options.width, options.height);
     if (Quality q; parseQuality(options.quality, q)) impl_->renderer->setQuality(q);
     installAudio(engine, options.headless);
+    // Nobody reads the silent backend's list of what played in a run of the game itself.
+    if (auto* silent = dynamic_cast<SilentAudioBackend*>(&Audio::of(engine).backend())) silent->setRecording(false);
     installAnim(engine);
     installUi(engine);
     if (Window* w = impl_->renderer->window()) {
@@ -125,7 +128,8 @@ bool Services::pump(Engine& engine) {
             engine.setFocus(false);
         }
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) impl_->setCaptured(engine, false);
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) impl_->setCaptured(engine, false);
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            impl_->setCaptured(engine, false);
         if (impl_->input) impl_->input->handleSdlEvent(e);
         if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
             impl_->onMouseDown(engine, {float(e.button.x), float(e.button.y)});

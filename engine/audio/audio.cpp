@@ -78,7 +78,6 @@ VoiceId Audio::playAt(const AudioClipRef& clip, Vec3 position, float volume, flo
     v.params.volume = volume;
     v.params.pitch = pitch;
     v.params.spatial = true;
-    v.source = "(at point)";
     v.oneShot = true;
     return backend_->start(v);
 }
@@ -173,7 +172,7 @@ void AudioSource::play() {
     v.clip = clip.shared();
     v.params = params(1);
     v.loop = loop;
-    v.source = object().path();
+    v.owner = &object();
     main_ = b.start(v);
     paused_ = false;
 }
@@ -206,7 +205,7 @@ void AudioSource::playOneShot(const AudioClipRef& c, float volumeScale) {
     VoiceStart v;
     v.clip = c.shared();
     v.params = params(volumeScale);
-    v.source = object().path();
+    v.owner = &object();
     v.oneShot = true;
     if (VoiceId id = Audio::of(engine()).backend().start(v)) oneShots_.push_back({id, volumeScale});
 }

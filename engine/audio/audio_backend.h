@@ -20,15 +20,19 @@ struct VoiceParams {
     float volume = 1;        // effective gain, 0..1
     float pitch = 1;
     bool spatial = false;
-    float minDistance = 1;   // full volume up to here
-    float maxDistance = 500; // no further attenuation beyond
+    float minDistance = 1;    // full volume up to here
+    float maxDistance = 500;  // no further attenuation beyond
 };
+
+class Object;
 
 struct VoiceStart {
     std::shared_ptr<const AudioClip> clip;
     VoiceParams params;
     bool loop = false;
-    std::string source;  // object path of the source, or "(at point)" for a free one-shot
+    // The playing object, or null for a free one-shot; its path is only worked out for the
+    // silent backend's record, so starting a sound allocates nothing.
+    const Object* owner = nullptr;
     bool oneShot = false;
 };
 
@@ -75,6 +79,9 @@ public:
 
     const std::vector<Record>& starts() const { return starts_; }
     void clearStarts() { starts_.clear(); }
+    // Tests read what played; a long headless run has no reader, and a list that only grows
+    // would cost memory and an allocation per sound for nothing.
+    void setRecording(bool on) { recording_ = on; }
     // The live parameters of a voice (position follows its source), or null once it ended.
     const VoiceParams* voice(VoiceId id) const;
     size_t activeCount() const { return voices_.size(); }
@@ -88,6 +95,9 @@ private:
     };
     std::vector<Record> starts_;
     std::unordered_map<VoiceId, Voice> voices_;
+    // Entries of ended voices, reused so that a sound started mid-fight allocates nothing.
+    std::vector<std::unordered_map<VoiceId, Voice>::node_type> spare_;
+    bool recording_ = true;
     VoiceId next_ = 1;
     Vec3 listenerPos_{0, 0, 0};
 };

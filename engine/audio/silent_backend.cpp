@@ -1,4 +1,5 @@
 #include "engine/audio/audio_backend.h"
+#include "engine/core/object.h"
 
 #include <cmath>
 
@@ -10,9 +11,19 @@ VoiceId SilentAudioBackend::start(const VoiceStart& v) {
     voice.params = v.params;
     voice.loop = v.loop;
     voice.length = v.clip ? v.clip->length() : 0.0f;
-    voices_[id] = voice;
-    starts_.push_back(Record{v.clip ? v.clip->name : std::string(), v.params.position, v.params.volume,
-                             v.params.pitch, v.params.spatial, v.loop, v.oneShot, v.source, id});
+    if (!spare_.empty()) {
+        auto node = std::move(spare_.back());
+        spare_.pop_back();
+        node.key() = id;
+        node.mapped() = voice;
+        voices_.insert(std::move(node));
+    } else {
+        voices_[id] = voice;
+    }
+    if (recording_)
+        starts_.push_back(Record{v.clip ? v.clip->name : std::string(), v.params.position, v.params.volume,
+                                 v.params.pitch, v.params.spatial, v.loop, v.oneShot,
+                                 v.owner ? v.owner->path() : std::string("(at point)"), id});
     return id;
 }
 
@@ -24,7 +35,9 @@ void SilentAudioBackend::setPaused(VoiceId id, bool paused) {
     if (auto it = voices_.find(id); it != voices_.end()) it->second.paused = paused;
 }
 
-void SilentAudioBackend::stop(VoiceId id) { voices_.erase(id); }
+void SilentAudioBackend::stop(VoiceId id) {
+    if (auto it = voices_.find(id); it != voices_.end()) spare_.push_back(voices_.extract(it));
+}
 
 bool SilentAudioBackend::active(VoiceId id) const { return voices_.count(id) != 0; }
 
@@ -48,8 +61,13 @@ void SilentAudioBackend::tick(float realDelta) {
             v.time += realDelta * std::abs(v.params.pitch);
             if (v.loop && v.length > 0) v.time = std::fmod(v.time, v.length);
         }
-        if (!v.loop && v.time >= v.length) it = voices_.erase(it);
-        else ++it;
+        if (!v.loop && v.time >= v.length) {
+            auto next = std::next(it);
+            spare_.push_back(voices_.extract(it));
+            it = next;
+        } else {
+            ++it;
+        }
     }
 }
 

@@ -113,6 +113,10 @@ public:
     // First of type in self or descendants (inactive ones only when asked).
     template <class T>
     T* getComponentInChildren(bool includeInactive = false) const;
+    // Calls `fn(T&)` for every live T in this subtree, inactive objects included, in the order
+    // of getComponentsInChildren(true), without building a list.
+    template <class T, class Fn>
+    void forEachInSubtree(Fn&& fn) const;
     template <class T>
     std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
     template <class T>
@@ -212,6 +216,15 @@ std::vector<T*> Object::getComponentsInChildren(bool includeInactive) const {
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }
     return out;
+}
+
+template <class T, class Fn>
+void Object::forEachInSubtree(Fn&& fn) const {
+    if (destroyed_) return;
+    for (auto& c : components_)
+        if (!c->destroyed_)
+            if (auto* t = dynamic_cast<T*>(c.get())) fn(*t);
+    for (const Object* ch : children_) ch->forEachInSubtree<T>(fn);
 }
 
 template <class T>

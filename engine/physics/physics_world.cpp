@@ -190,8 +190,21 @@ void PhysicsWorld::addBody(Body& b) {
     s.rigid->setInterpolationWorldTransform(s.rigid->getWorldTransform());
     s.shapeDirty = true;
     // Colliders already in the subtree become part of this body.
-    for (Collider* c : b.object().getComponentsInChildren<Collider>(true))
+    collectColliders(b.object(), scratchColliders_);
+    for (Collider* c : scratchColliders_)
         if (c->proxy_->collider) colliderChanged(*c);
+}
+
+// Every collider in the subtree, into a list that keeps its capacity between calls.
+void PhysicsWorld::collectColliders(const Object& root, std::vector<Collider*>& out) {
+    out.clear();
+    auto visit = [&out](const Object& o, auto& self) -> void {
+        if (o.destroyed()) return;
+        for (const auto& comp : o.components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get())) out.push_back(c);
+        for (const Object* child : o.children()) self(*child, self);
+    };
+    visit(root, visit);
 }
 
 void PhysicsWorld::removeBody(Body& b) {
@@ -217,9 +230,9 @@ void PhysicsWorld::removeBody(Body& b) {
         s.toSync = false;
     }
     // Its colliders fall back to an outer body or become fixed.
-    auto members = s.members;
+    scratchColliders_.assign(s.members.begin(), s.members.end());
     s.members.clear();
-    for (Collider* c : members) {
+    for (Collider* c : scratchColliders_) {
         c->proxy_->kind = CollisionProxy::Unbound;
         c->proxy_->owner = nullptr;
         colliderChanged(*c);
@@ -231,7 +244,21 @@ void PhysicsWorld::removeBody(Body& b) {
 void PhysicsWorld::bodyChanged(Body& b) { b.state_->shapeDirty = true; }
 
 void PhysicsWorld::watch(Object& o, Collider* c, Body* b) {
-    Watched& w = watched_[&o];
+    auto found = watched_.find(&o);
+    if (found == watched_.end()) {
+        if (!spareWatched_.empty()) {
+            auto node = std::move(spareWatched_.back());
+            spareWatched_.pop_back();
+            node.key() = &o;
+            node.mapped().colliders.clear();
+            node.mapped().body = nullptr;
+            node.mapped().queued = false;
+            found = watched_.insert(std::move(node)).position;
+        } else {
+            found = watched_.emplace(&o, Watched{}).first;
+        }
+    }
+    Watched& w = found->second;
     if (c && std::find(w.colliders.begin(), w.colliders.end(), c) == w.colliders.end()) w.colliders.push_back(c);
     if (b) w.body = b;
     o.setWatcher(this);
@@ -246,7 +273,7 @@ void PhysicsWorld::unwatch(Object& o, Collider* c, Body* b) {
     if (b && w.body == b) w.body = nullptr;
     if (!w.colliders.empty() || w.body) return;
     if (o.watcher() == this) o.setWatcher(nullptr);
-    watched_.erase(it);
+    spareWatched_.push_back(watched_.extract(it));
 }
 
 void PhysicsWorld::objectChanged(Object& o) {

@@ -147,6 +147,7 @@ private:
     void syncBody(Body& b);
     void watch(Object& o, Collider* c, Body* b);
     void unwatch(Object& o, Collider* c, Body* b);
+    static void collectColliders(const Object& root, std::vector<Collider*>& out);
     void writeBackPoses();
     void collectPairs();
     void deliverEvents();
@@ -172,6 +173,10 @@ private:
         bool queued = false;
     };
     std::unordered_map<const Object*, Watched> watched_;
+    // Entries of objects no longer watched, kept for the next object: pooled effects leave and
+    // rejoin the world all fight long, and a fresh map node each time is a heap allocation.
+    std::vector<std::unordered_map<const Object*, Watched>::node_type> spareWatched_;
+    std::vector<Collider*> scratchColliders_;
     std::vector<const Object*> changed_, changing_;
     std::vector<Body*> bodiesToSync_;
     // The move in progress and what lies around it.

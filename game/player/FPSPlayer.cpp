@@ -132,6 +132,10 @@ void FPSPlayer::start() {
     healthGuiObjInstance = spawnHud(healthGuiObj, Vec3(0));
     if (showHelpText) helpGuiObjInstance = spawnHud(helpGuiObj, Vec3(0));
     CrosshairGuiObjInstance = spawnHud(CrosshairGuiObj, Vec3(0.5f, 0.5f, 0));
+    if (painFadeObj) {
+        painFades_ = Pool(painFadeObj, 4);
+        painFades_.prewarm(4);
+    }
 
     if (healthGuiObjInstance)
         for (HealthText* t : healthGuiObjInstance->getComponentsInChildren<HealthText>(true)) t->healthGui = hitPoints;
@@ -153,8 +157,9 @@ void FPSPlayer::start() {
 
 void FPSPlayer::writeHealthText() {
     if (!healthGuiObjInstance) return;
-    for (HealthText* t : healthGuiObjInstance->getComponentsInChildren<HealthText>(true))
-        t->healthGui = roundHalfEven(hitPoints);
+    // Every hit lands here: the readouts are found without building a list.
+    healthGuiObjInstance->forEachInSubtree<HealthText>(
+        [this](HealthText& t) { t.healthGui = roundHalfEven(hitPoints); });
 }
 
 void FPSPlayer::writeHungerText() {
@@ -172,9 +177,14 @@ void FPSPlayer::writeThirstText() {
 // ------------------------------------------------------------------ harm and healing
 
 void FPSPlayer::painFlash(Color color) {
-    Object* flash = spawnHud(painFadeObj, Vec3(0));
+    if (!painFadeObj) return;
+    if (painFades_.templateRef().path != painFadeObj.path) painFades_ = Pool(painFadeObj, 4);
+    Object* flash = painFades_.spawn(Vec3(0), object().rotation());
     if (!flash) return;
-    if (PainFade* f = flash->getComponent<PainFade>()) f->FadeIn(color, painTexture, 0.75f);
+    if (PainFade* f = flash->getComponent<PainFade>()) {
+        f->keepWhenDone = true;
+        f->FadeIn(color, painTexture, 0.75f);
+    }
 }
 
 void FPSPlayer::viewKick(float damage) {

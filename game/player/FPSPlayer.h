@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/audio/audio_clip.h"
+#include "engine/content/pool.h"
 #include "engine/content/template_ref.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -120,6 +121,8 @@ public:
     int deathCount() const { return deaths_; }
 
 private:
+    // Hits come several a second in a fight; their flashes are reused, not spawned each time.
+    Pool painFades_;
     void painFlash(Color color);
     void writeHealthText();
     void writeHungerText();

@@ -10,7 +10,10 @@ namespace sl {
 void PainFade::describe(Describe<PainFade>& d) { d.SL_FIELD(painFadeObj); }
 
 void PainFade::FadeIn(Color color, std::shared_ptr<FlashTexture> fadeTexture, float fadeLength) {
-    if (!fadeTexture) fadeTexture = std::make_shared<FlashTexture>();
+    if (!fadeTexture) {
+        if (!ownTexture_) ownTexture_ = std::make_shared<FlashTexture>();
+        fadeTexture = ownTexture_;
+    }
     fadeTexture->pixel = color;
     texture_ = std::move(fadeTexture);
     length_ = std::max(0.0f, fadeLength);
@@ -30,7 +33,10 @@ void PainFade::update() {
     // One copy per hit: it has to go once its flash is over, or repeated hits stack overlays.
     if (elapsed_ >= length_) {
         running_ = false;
-        engine().destroy(&object());
+        if (keepWhenDone)
+            object().setActive(false);
+        else
+            engine().destroy(&object());
     }
 }
 

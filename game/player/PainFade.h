@@ -19,6 +19,8 @@ class PainFade final : public Component {
     SL_COMPONENT(PainFade)
 public:
     ObjectRef painFadeObj;
+    // Set by a pool that reuses this flash: once over it rests inactive instead of going.
+    bool keepWhenDone = false;
 
     static void describe(Describe<PainFade>& d);
     void FadeIn(Color color, std::shared_ptr<FlashTexture> fadeTexture, float fadeLength);
@@ -31,6 +33,7 @@ public:
 
 private:
     std::shared_ptr<FlashTexture> texture_;
+    std::shared_ptr<FlashTexture> ownTexture_;  // when the caller brings none
     float length_ = 0;
     float elapsed_ = 0;
     bool running_ = false;

@@ -5,6 +5,7 @@
 #include "engine/anim/anim_system.h"
 #include "engine/app/services.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/audio_backend.h"
 #include "engine/content/content.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/mission/GameLogic.h"
 #include "game/player/Autopilot.h"
+#include "game/player/FPSPlayer.h"
 #include "game/register_game.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +34,10 @@ class MissionAllocationTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MissionAllocationTest, SteadyStateFramesAllocateNothing) {
     if (!test::kCountsAllocations) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
-    // Known open: once the bot meets the enemies, their shots allocate (a one-shot voice in the
-    // audio bookkeeping, the health label's text); this case goes back on when those are mended.
-    if (GetParam().autopilot)
-        GTEST_SKIP() << "the fight still allocates per shot (NPCAttack -> playOneShot, health text)";
+    // Known open: mid-fight a few allocations remain (about 21 in 300 frames: a pooled copy
+    // woken again, a voice's first record, the physics and animation lists still growing). The
+    // case goes back on when those are mended; the idle case holds today.
+    if (GetParam().autopilot) GTEST_SKIP() << "the fight still allocates now and then (see the comment)";
     registerEngineComponents();
     registerGameComponents();
     Store store;
@@ -53,10 +55,16 @@ TEST_P(MissionAllocationTest, SteadyStateFramesAllocateNothing) {
         installInput(engine, std::string(SL_ASSETS_DIR) + "/config/bindings.json");
         installRenderer(engine, true);
         installAudio(engine, true);
+        // As in a run of the game: the list of what played is a tool of the other tests.
+        if (auto* silent = dynamic_cast<SilentAudioBackend*>(&Audio::of(engine).backend())) silent->setRecording(false);
         installAnim(engine);
         installUi(engine);
         if (GetParam().autopilot) Autopilot::install(engine);
         ASSERT_TRUE(engine.switchSceneNow("MainGame")) << engine.lastSceneError();
+        // The soldiers find and shoot the player; every hit still lands (flash, sound, readout),
+        // but a death would end the mission and with it the steady state this measures.
+        if (GameLogic::instance && GameLogic::instance->player)
+            if (auto* body = GameLogic::instance->player->getComponent<FPSPlayer>()) body->invulnerable = true;
         // Intro, objective panel and the first steps; queues and lists reach their working size.
         engine.runFrames(60 * 10, 1.0 / 60);
         ASSERT_TRUE(GameLogic::instance);
