@@ -200,10 +200,12 @@ private:
         if (job.loaded > job.http.maxBytes)
             return abandon(job, HttpStatus::DataProcessingError,
                            "answer larger than " + std::to_string(job.http.maxBytes) + " bytes");
-        if (!job.answered && job.http.connectTimeout > 0 && elapsed > job.http.connectTimeout)
-            return abandon(job, HttpStatus::ConnectionError, "no answer within the connect timeout");
+        // The whole budget first: a main thread held up past both limits may not have heard the
+        // headers that did arrive, and "no answer" would then be the wrong story.
         if (job.http.timeout > 0 && elapsed > job.http.timeout)
             return abandon(job, HttpStatus::ConnectionError, "timed out");
+        if (!job.answered && job.http.connectTimeout > 0 && elapsed > job.http.connectTimeout)
+            return abandon(job, HttpStatus::ConnectionError, "no answer within the connect timeout");
         if (job.answered && job.http.lowSpeedLimit > 0 && job.http.lowSpeedTime > 0) {
             const double window = (now - job.windowStart) / 1000.0;
             if (window >= static_cast<double>(job.http.lowSpeedTime)) {
