@@ -5,9 +5,9 @@
 #include "game/frontend/ScreenReport.h"
 #include "game/frontend/register_startup.h"
 #include "game/mission/GameLogic.h"
-#include "game/weapons/WeaponBehavior.h"
 #include "game/player/Autopilot.h"
 #include "game/register_game.h"
+#include "game/weapons/WeaponBehavior.h"
 
 #include <CLI/CLI.hpp>
 
@@ -92,9 +92,10 @@ int main(int argc, char** argv) {
     hooks.summaryFields = [](sl::Engine& engine, std::vector<std::pair<std::string, std::string>>& f) {
         sl::GameLogic::Tally t = sl::GameLogic::instance ? sl::GameLogic::instance->tally() : sl::GameLogic::lastTally;
         const std::string& scene = f.front().second;
-        const char* outcome = scene == "\"LevelCompleted\"" ? "won" : scene == "\"LevelFailed\"" ? "lost"
-                              : sl::GameLogic::instance                  ? "playing"
-                                                                         : "none";
+        const char* outcome = scene == "\"LevelCompleted\"" ? "won"
+                              : scene == "\"LevelFailed\""  ? "lost"
+                              : sl::GameLogic::instance     ? "playing"
+                                                            : "none";
         f.push_back({"level", std::to_string(t.level)});
         f.push_back({"kills", std::to_string(t.kills)});
         f.push_back({"enemies", std::to_string(t.enemies)});
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
         // Where the player stands: two runs with the same seed and input must agree to the bit.
         if (sl::GameLogic::instance && sl::GameLogic::instance->player) {
             sl::Vec3 p = sl::GameLogic::instance->player->position();
-            f.push_back({"player", "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "]"});
+            f.push_back(
+                {"player", "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "]"});
         }
     };
     if (o.level > 0 && o.scene.empty()) o.scene = "MainGame";

@@ -30,15 +30,18 @@ public:
             [this, ok] {
                 loading_ = false;
                 loaded_ = ok;
-                if (ok) fire(events.loaded);
-                else fire(events.failedToLoad, std::string("no fill"));
+                if (ok)
+                    fire(events.loaded);
+                else
+                    fire(events.failedToLoad, std::string("no fill"));
             },
             token_, true);
     }
     bool isLoaded() const override { return loaded_; }
     void show() override {
         if (!loaded_) {
-            net_.after(0, [this] { fire(events.failedToShow, std::string("not loaded")); }, token_, true);
+            net_.after(
+                0, [this] { fire(events.failedToShow, std::string("not loaded")); }, token_, true);
             return;
         }
         bool rewarded = format_ == FRewarded;
@@ -52,11 +55,13 @@ public:
                                    fire(events.closed);
                                });
         if (!ok) {
-            net_.after(0, [this] { fire(events.failedToShow, std::string("another ad is on screen")); }, token_, true);
+            net_.after(
+                0, [this] { fire(events.failedToShow, std::string("another ad is on screen")); }, token_, true);
             return;
         }
         loaded_ = false;  // an ad is shown once
-        net_.after(0, [this] { fire(events.opened); }, token_, true);
+        net_.after(
+            0, [this] { fire(events.opened); }, token_, true);
     }
 
 private:
@@ -84,8 +89,10 @@ public:
             net_.format(FBanner).loadSeconds,
             [this, ok] {
                 loaded_ = ok;
-                if (ok) fire(events.loaded);
-                else fire(events.failedToLoad, std::string("no fill"));
+                if (ok)
+                    fire(events.loaded);
+                else
+                    fire(events.failedToLoad, std::string("no fill"));
             },
             token_, true);
     }
@@ -132,8 +139,10 @@ void SimPrimary::loadAppOpen(const std::string& unitId, ScreenOrientation, AppOp
     SimulatedAds* net = &owner_;
     owner_.after(owner_.format(FAppOpen).loadSeconds, [net, unitId, ok, done = std::move(done)] {
         if (!done) return;
-        if (ok) done(std::make_unique<SimAd>(*net, FAppOpen, unitId, true), "");
-        else done(nullptr, "no fill");
+        if (ok)
+            done(std::make_unique<SimAd>(*net, FAppOpen, unitId, true), "");
+        else
+            done(nullptr, "no fill");
     });
 }
 
@@ -192,7 +201,8 @@ void SimSecond::show(int f, const std::string& unit) {
                                  fire(events_[f].hidden, unit);
                              });
     if (!ok) {
-        owner_.after(0, [this, f, unit] { fire(events_[f].displayFailed, unit, std::string("another ad is on screen")); });
+        owner_.after(0,
+                     [this, f, unit] { fire(events_[f].displayFailed, unit, std::string("another ad is on screen")); });
         return;
     }
     ready_[f].clear();
@@ -214,12 +224,18 @@ void SimulatedAds::after(double seconds, std::function<void()> fn, std::weak_ptr
 
 const SimFormat& SimulatedAds::format(int f) const {
     switch (f) {
-        case FInterstitial: return config_.interstitial;
-        case FBanner: return config_.banner;
-        case FRewarded: return config_.rewarded;
-        case FAppOpen: return config_.appOpen;
-        case FSecondInterstitial: return config_.secondInterstitial;
-        default: return config_.secondRewarded;
+        case FInterstitial:
+            return config_.interstitial;
+        case FBanner:
+            return config_.banner;
+        case FRewarded:
+            return config_.rewarded;
+        case FAppOpen:
+            return config_.appOpen;
+        case FSecondInterstitial:
+            return config_.secondInterstitial;
+        default:
+            return config_.secondRewarded;
     }
 }
 
@@ -311,13 +327,26 @@ static Rect bannerRect(BannerSize size, BannerPosition pos, Vec2 screen) {
     float w = std::min(screen.x, size.width * scale), h = size.height * scale;
     float x = (screen.x - w) * 0.5f, y = 0;
     switch (pos) {
-        case BannerPosition::Top: break;
-        case BannerPosition::Bottom: y = screen.y - h; break;
-        case BannerPosition::TopLeft: x = 0; break;
-        case BannerPosition::TopRight: x = screen.x - w; break;
-        case BannerPosition::BottomLeft: x = 0, y = screen.y - h; break;
-        case BannerPosition::BottomRight: x = screen.x - w, y = screen.y - h; break;
-        case BannerPosition::Center: y = (screen.y - h) * 0.5f; break;
+        case BannerPosition::Top:
+            break;
+        case BannerPosition::Bottom:
+            y = screen.y - h;
+            break;
+        case BannerPosition::TopLeft:
+            x = 0;
+            break;
+        case BannerPosition::TopRight:
+            x = screen.x - w;
+            break;
+        case BannerPosition::BottomLeft:
+            x = 0, y = screen.y - h;
+            break;
+        case BannerPosition::BottomRight:
+            x = screen.x - w, y = screen.y - h;
+            break;
+        case BannerPosition::Center:
+            y = (screen.y - h) * 0.5f;
+            break;
     }
     return {x, y, w, h};
 }
@@ -362,11 +391,15 @@ bool readFormat(const Json& j, const char* key, SimFormat& f, const std::string&
     }
     std::string at = where + "." + key;
     for (auto& [k, v] : it->items()) {
-        if (k == "loadSeconds" && v.is_number() && v.get<double>() >= 0) f.loadSeconds = v.get<double>();
-        else if (k == "fillRate" && v.is_number() && v.get<double>() >= 0 && v.get<double>() <= 1) f.fillRate = v.get<double>();
-        else if (k == "failFirst" && v.is_number_integer() && v.get<int>() >= 0) f.failFirst = v.get<int>();
+        if (k == "loadSeconds" && v.is_number() && v.get<double>() >= 0)
+            f.loadSeconds = v.get<double>();
+        else if (k == "fillRate" && v.is_number() && v.get<double>() >= 0 && v.get<double>() <= 1)
+            f.fillRate = v.get<double>();
+        else if (k == "failFirst" && v.is_number_integer() && v.get<int>() >= 0)
+            f.failFirst = v.get<int>();
         else {
-            error = fmt::format("{}: '{}' is unknown or out of range (loadSeconds >= 0, fillRate 0..1, failFirst >= 0)", at, k);
+            error = fmt::format("{}: '{}' is unknown or out of range (loadSeconds >= 0, fillRate 0..1, failFirst >= 0)",
+                                at, k);
             return false;
         }
     }
@@ -445,7 +478,8 @@ SimConfig noFillConfig() {
     SimConfig c;
     c.primaryInitSeconds = 0.2;
     c.secondInitSeconds = 0.2;
-    for (SimFormat* f : {&c.interstitial, &c.banner, &c.rewarded, &c.appOpen, &c.secondInterstitial, &c.secondRewarded}) {
+    for (SimFormat* f :
+         {&c.interstitial, &c.banner, &c.rewarded, &c.appOpen, &c.secondInterstitial, &c.secondRewarded}) {
         f->loadSeconds = 0.5;
         f->fillRate = 0.0;
     }

@@ -33,8 +33,8 @@ struct SimConfig {
     std::vector<AdapterStatus> adapters{{"simulated", true, "ready"}};
     SimFormat interstitial, banner, rewarded, appOpen;  // primary network
     SimFormat secondInterstitial, secondRewarded;
-    double showSeconds = 5;          // countdown of an interstitial or app-open ad
-    double rewardedShowSeconds = 10; // countdown of a rewarded video; the reward comes at its end
+    double showSeconds = 5;           // countdown of an interstitial or app-open ad
+    double rewardedShowSeconds = 10;  // countdown of a rewarded video; the reward comes at its end
     uint64_t seed = 1;
 };
 
@@ -82,7 +82,7 @@ private:
     std::string key_;
     bool initialized_ = false;
     UnitEvents events_[2];
-    std::string ready_[2];  // the unit holding a loaded ad, per format (one at a time)
+    std::string ready_[2];          // the unit holding a loaded ad, per format (one at a time)
     uint64_t loading_[2] = {0, 0};  // ticket of the load in flight
     std::string loadingUnit_[2];    // and the unit it is for
     uint64_t tickets_ = 0;

@@ -14,23 +14,23 @@ class Engine;
 
 struct AppOptions {
     bool headless = false;
-    std::string scene;           // start here instead of build index 0
-    double seconds = -1;         // stop after this much time (headless: frames x fixed frame length)
-    int frames = -1;             // stop after this many frames
+    std::string scene;    // start here instead of build index 0
+    double seconds = -1;  // stop after this much time (headless: frames x fixed frame length)
+    int frames = -1;      // stop after this many frames
     uint64_t seed = 1;
-    std::string dataDir;         // default: the user's data directory
+    std::string dataDir;  // default: the user's data directory
     bool summary = false;
     std::string logLevel = "info";
     bool checkContent = false;
-    std::string assetsDir;       // default: the assets/ the binary was built with
-    std::string screenshot;      // write the last frame here (windowed runs)
+    std::string assetsDir;   // default: the assets/ the binary was built with
+    std::string screenshot;  // write the last frame here (windowed runs)
     int width = 1280, height = 720;
     std::string quality = "high";  // renderer quality: low, medium or high
-    std::string script;          // scripted session (JSON list of presses)
-    std::string record;          // write every input event of the run here
-    std::string replay;          // feed a recorded run's input events back
-    std::string ads = "sim";     // "sim" or "none"
-    int level = -1;              // --level N: straight into the mission
+    std::string script;            // scripted session (JSON list of presses)
+    std::string record;            // write every input event of the run here
+    std::string replay;            // feed a recorded run's input events back
+    std::string ads = "sim";       // "sim" or "none"
+    int level = -1;                // --level N: straight into the mission
     bool autoplay = false;
     double frameSeconds = 1.0 / 60.0;  // headless frame length
 };

@@ -48,13 +48,14 @@ public:
         auto error = p.error;
         p.json = std::async(threads_ ? std::launch::async : std::launch::deferred,
                             [path, shown, progress, error]() -> std::optional<Json> {
-                     progress->store(0.3f);
-                     std::string err;
-                     auto j = content::readJsonFile(path, shown, err);
-                     *error = err;
-                     progress->store(1.0f);
-                     return j;
-                 }).share();
+                                progress->store(0.3f);
+                                std::string err;
+                                auto j = content::readJsonFile(path, shown, err);
+                                *error = err;
+                                progress->store(1.0f);
+                                return j;
+                            })
+                     .share();
         if (!threads_) p.json.wait();  // runs the deferred read here
         prepared_[name] = std::move(p);
     }
@@ -200,7 +201,8 @@ bool checkContent(const std::string& dir, std::vector<std::string>& problems) {
     {
         std::string err;
         auto j = content::readJsonFile(dir + "/scenes/build.json", "scenes/build.json", err);
-        if (!j) problems.push_back(err);
+        if (!j)
+            problems.push_back(err);
         else if (j->contains("scenes") && (*j)["scenes"].is_array())
             for (auto& n : (*j)["scenes"])
                 if (n.is_string()) buildList.push_back(n.get<std::string>());
@@ -238,8 +240,10 @@ bool checkContent(const std::string& dir, std::vector<std::string>& problems) {
             content::SceneBuilder b(scratch, dir, rel);
             Object* root = b.buildObject(*j, nullptr, "");
             if (root) b.resolve({}, root);
-            if (!b.ok()) problems.push_back(b.joinedErrors());
-            else checkRules(root, rel, problems);
+            if (!b.ok())
+                problems.push_back(b.joinedErrors());
+            else
+                checkRules(root, rel, problems);
             b.discard({root});
         }
     }

@@ -10,8 +10,8 @@
 namespace sl::content {
 
 namespace {
-const char* kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
-                             "components", "children", "template", "overrides"};
+const char* kObjectKeys[] = {"name",  "tag",        "layer",    "active",   "position", "rotation",
+                             "scale", "components", "children", "template", "overrides"};
 constexpr int kMaxTemplateDepth = 16;
 }  // namespace
 
@@ -80,33 +80,46 @@ Object* SceneBuilder::buildObject(const Json& spec, Object* parent, const std::s
     ctx_.current = o;
 
     if (spec.contains("tag")) {
-        if (spec["tag"].is_string()) o->setTag(spec["tag"].get<std::string>());
-        else error("\"tag\" must be text");
+        if (spec["tag"].is_string())
+            o->setTag(spec["tag"].get<std::string>());
+        else
+            error("\"tag\" must be text");
     }
     if (spec.contains("layer")) {
         const Json& l = spec["layer"];
-        if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() <= 31) o->setLayer(l.get<int>());
-        else error("\"layer\" must be a whole number 0..31, got " + l.dump());
+        if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() <= 31)
+            o->setLayer(l.get<int>());
+        else
+            error("\"layer\" must be a whole number 0..31, got " + l.dump());
     }
     if (spec.contains("active")) {
-        if (spec["active"].is_boolean()) o->setActive(spec["active"].get<bool>());
-        else error("\"active\" must be true or false");
+        if (spec["active"].is_boolean())
+            o->setActive(spec["active"].get<bool>());
+        else
+            error("\"active\" must be true or false");
     }
     Vec3 v;
     if (spec.contains("position")) {
-        if (readVec(spec["position"], &v.x, 3)) o->setLocalPosition(v);
-        else error("\"position\" must be [x, y, z]");
+        if (readVec(spec["position"], &v.x, 3))
+            o->setLocalPosition(v);
+        else
+            error("\"position\" must be [x, y, z]");
     }
     if (spec.contains("rotation")) {
-        if (readVec(spec["rotation"], &v.x, 3)) o->setLocalRotation(fromEuler(v));
-        else error("\"rotation\" must be euler degrees [x, y, z]");
+        if (readVec(spec["rotation"], &v.x, 3))
+            o->setLocalRotation(fromEuler(v));
+        else
+            error("\"rotation\" must be euler degrees [x, y, z]");
     }
     if (spec.contains("scale")) {
-        if (readVec(spec["scale"], &v.x, 3)) o->setLocalScale(v);
-        else error("\"scale\" must be [x, y, z]");
+        if (readVec(spec["scale"], &v.x, 3))
+            o->setLocalScale(v);
+        else
+            error("\"scale\" must be [x, y, z]");
     }
     if (spec.contains("components")) {
-        if (!spec["components"].is_array()) error("\"components\" must be a list");
+        if (!spec["components"].is_array())
+            error("\"components\" must be a list");
         else
             for (const Json& c : spec["components"]) readComponent(o, c, false);
     }
@@ -185,7 +198,8 @@ Object* SceneBuilder::expandTemplate(const Json& spec, Object* parent, const std
     Object* savedRoot = ctx_.root;
     // Build its root with a temporary path so errors read "templates/x.json: object 'Root/Child'".
     Json rootSpec = root;
-    std::string rootName = rootSpec.contains("name") && rootSpec["name"].is_string() ? rootSpec["name"].get<std::string>() : "";
+    std::string rootName =
+        rootSpec.contains("name") && rootSpec["name"].is_string() ? rootSpec["name"].get<std::string>() : "";
     if (rootName.empty()) rootSpec["name"] = spec["name"];
     size_t before = ctx_.pending.size();
     placeholder = buildObject(rootSpec, parent, parentPath);
@@ -258,8 +272,10 @@ void SceneBuilder::readFields(Component* c, const Json& spec) {
         if (key == "type") continue;
         ctx_.field = key;
         if (key == "enabled") {
-            if (value.is_boolean()) c->setEnabled(value.get<bool>());
-            else error("\"enabled\" must be true or false");
+            if (value.is_boolean())
+                c->setEnabled(value.get<bool>());
+            else
+                error("\"enabled\" must be true or false");
             continue;
         }
         const FieldInfo* f = info.field(key);

@@ -79,7 +79,7 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool live_ = false;       // counted as enabled by the engine (onEnable called, no onDisable yet)
+    bool live_ = false;  // counted as enabled by the engine (onEnable called, no onDisable yet)
     bool destroyed_ = false;
     bool hasRoutines_ = false;
     mutable uint32_t routineHead_ = 0;  // first of this component's running sequences (scheduler)
@@ -125,7 +125,7 @@ template <class T>
 struct CodecFor<Ref<T>> {
     static bool read(const nlohmann::json& d, void* m, LoadContext& ctx, std::string& e);
     static const FieldCodec& get() {
-        static const FieldCodec c{"component reference", &read, nullptr, nullptr, nullptr,
+        static const FieldCodec c{"component reference",           &read, nullptr, nullptr, nullptr,
                                   [] { return &classInfoOf<T>(); }};
         return c;
     }

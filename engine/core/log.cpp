@@ -37,11 +37,16 @@ spdlog::logger& logger(State& s) {
 
 spdlog::level::level_enum toSpd(Level l) {
     switch (l) {
-        case Level::Debug: return spdlog::level::debug;
-        case Level::Info: return spdlog::level::info;
-        case Level::Warn: return spdlog::level::warn;
-        case Level::Error: return spdlog::level::err;
-        case Level::Off: return spdlog::level::off;
+        case Level::Debug:
+            return spdlog::level::debug;
+        case Level::Info:
+            return spdlog::level::info;
+        case Level::Warn:
+            return spdlog::level::warn;
+        case Level::Error:
+            return spdlog::level::err;
+        case Level::Off:
+            return spdlog::level::off;
     }
     return spdlog::level::info;
 }
@@ -56,9 +61,12 @@ std::string printable(std::string_view message) {
     out.reserve(message.size());
     for (char c : message) {
         auto u = static_cast<unsigned char>(c);
-        if (c == '\n') out += "\\n";
-        else if ((u < 0x20 && c != '\t') || u == 0x7f) out += fmt::format("\\x{:02x}", u);
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if ((u < 0x20 && c != '\t') || u == 0x7f)
+            out += fmt::format("\\x{:02x}", u);
+        else
+            out += c;
     }
     return out;
 }
@@ -71,8 +79,10 @@ void write(Level lvl, std::string_view message) {
     if (lvl < s.level || lvl == Level::Off) return;
     bool plain = true;
     for (char c : message) plain = plain && (static_cast<unsigned char>(c) >= 0x20 || c == '\t') && c != 0x7f;
-    if (plain) logger(s).log(toSpd(lvl), "{}", message);
-    else logger(s).log(toSpd(lvl), "{}", printable(message));
+    if (plain)
+        logger(s).log(toSpd(lvl), "{}", message);
+    else
+        logger(s).log(toSpd(lvl), "{}", printable(message));
 }
 
 void once(std::string_view key, Level lvl, std::string_view message) {
@@ -93,12 +103,18 @@ void setLevel(Level l) {
 Level level() { return state().level; }
 
 bool parseLevel(std::string_view name, Level& out) {
-    if (name == "debug") out = Level::Debug;
-    else if (name == "info") out = Level::Info;
-    else if (name == "warn" || name == "warning") out = Level::Warn;
-    else if (name == "error") out = Level::Error;
-    else if (name == "off") out = Level::Off;
-    else return false;
+    if (name == "debug")
+        out = Level::Debug;
+    else if (name == "info")
+        out = Level::Info;
+    else if (name == "warn" || name == "warning")
+        out = Level::Warn;
+    else if (name == "error")
+        out = Level::Error;
+    else if (name == "off")
+        out = Level::Off;
+    else
+        return false;
     return true;
 }
 

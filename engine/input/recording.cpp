@@ -24,8 +24,14 @@ bool Input::saveRecording(const std::string& path, std::string& error) const {
     nlohmann::json events = nlohmann::json::array();
     for (const Recorded& r : recorded_) {
         const Event& e = r.event;
-        events.push_back({{"frame", r.frame}, {"type", int(e.type)}, {"code", int(e.code)}, {"down", e.down},
-                          {"phase", int(e.phase)}, {"id", e.id}, {"pos", {e.pos.x, e.pos.y}}, {"value", e.value}});
+        events.push_back({{"frame", r.frame},
+                          {"type", int(e.type)},
+                          {"code", int(e.code)},
+                          {"down", e.down},
+                          {"phase", int(e.phase)},
+                          {"id", e.id},
+                          {"pos", {e.pos.x, e.pos.y}},
+                          {"value", e.value}});
     }
     std::ofstream out(path);
     if (!out) {
@@ -61,8 +67,8 @@ bool Input::loadReplay(const std::string& path, std::string& error) {
             Recorded r;
             r.frame = ev.at("frame").get<uint64_t>();
             int type = ev.at("type").get<int>(), phase = ev.at("phase").get<int>(), code = ev.at("code").get<int>();
-            if (type < 0 || type > Event::ReleaseAll || phase < 0 || phase > int(TouchPhase::Cancelled) ||
-                code < 0 || code > 255 || r.frame < last)
+            if (type < 0 || type > Event::ReleaseAll || phase < 0 || phase > int(TouchPhase::Cancelled) || code < 0 ||
+                code > 255 || r.frame < last)
                 throw std::out_of_range("value out of range");
             r.event.type = Event::Type(type);
             r.event.code = static_cast<uint8_t>(code);

@@ -34,14 +34,14 @@ enum class HttpStatus {
 const char* toString(HttpStatus s);
 
 struct HttpOptions {
-    double timeout = 10.0;        // whole transfer, seconds
-    double connectTimeout = 5.0;  // seconds
-    size_t maxBytes = 256 * 1024; // bodies beyond this are refused (DataProcessingError)
+    double timeout = 10.0;         // whole transfer, seconds
+    double connectTimeout = 5.0;   // seconds
+    size_t maxBytes = 256 * 1024;  // bodies beyond this are refused (DataProcessingError)
     // An answer slower than this many bytes per second for `lowSpeedTime` seconds is abandoned.
     long lowSpeedLimit = 64;
     long lowSpeedTime = 5;
     int maxRedirects = 3;
-    bool bypassProxy = false;     // ignore proxy settings from the environment (loopback tests)
+    bool bypassProxy = false;  // ignore proxy settings from the environment (loopback tests)
 };
 
 struct HttpResponse {
@@ -89,8 +89,7 @@ class NetService {
 public:
     virtual ~NetService() = default;
     virtual RequestId get(const std::string& url, const HttpOptions& options, HttpCallback cb, Handle owner) = 0;
-    virtual RequestId getImage(const std::string& url, const ImageOptions& options, ImageCallback cb,
-                               Handle owner) = 0;
+    virtual RequestId getImage(const std::string& url, const ImageOptions& options, ImageCallback cb, Handle owner) = 0;
     virtual RequestId reach(const std::string& host, int port, double timeout, ReachCallback cb, Handle owner) = 0;
     virtual void cancel(RequestId id) = 0;
     // Requests started and not yet delivered (or cancelled).

@@ -22,10 +22,14 @@ namespace sl {
 
 const char* toString(HttpStatus s) {
     switch (s) {
-        case HttpStatus::Ok: return "ok";
-        case HttpStatus::ConnectionError: return "connection error";
-        case HttpStatus::ProtocolError: return "protocol error";
-        case HttpStatus::DataProcessingError: return "data processing error";
+        case HttpStatus::Ok:
+            return "ok";
+        case HttpStatus::ConnectionError:
+            return "connection error";
+        case HttpStatus::ProtocolError:
+            return "protocol error";
+        case HttpStatus::DataProcessingError:
+            return "data processing error";
     }
     return "?";
 }
@@ -79,7 +83,8 @@ bool schemeAndHost(const char* url, std::string& scheme, std::string& host) {
     char* sc = nullptr;
     char* h = nullptr;
     bool ok = curl_url_set(u, CURLUPART_URL, url, 0) == CURLUE_OK &&
-              curl_url_get(u, CURLUPART_SCHEME, &sc, 0) == CURLUE_OK && curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK;
+              curl_url_get(u, CURLUPART_SCHEME, &sc, 0) == CURLUE_OK &&
+              curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK;
     if (ok) {
         scheme = sc;
         host = h;
@@ -100,7 +105,8 @@ int onRequest(void* user, char*, char*, int, int) {
     char* url = nullptr;
     curl_easy_getinfo(job->easy, CURLINFO_EFFECTIVE_URL, &url);
     std::string scheme, host;
-    if (!url || !schemeAndHost(url, scheme, host) || host != job->host || (job->scheme == "https" && scheme != "https")) {
+    if (!url || !schemeAndHost(url, scheme, host) || host != job->host ||
+        (job->scheme == "https" && scheme != "https")) {
         job->refusedRedirect = url ? url : "?";
         return CURL_PREREQFUNC_ABORT;
     }
@@ -434,10 +440,10 @@ private:
     CURLM* multi_ = nullptr;
     std::thread worker_;
     std::mutex mutex_;
-    bool stopping_ = false;                // guarded by mutex_
-    std::deque<JobPtr> incoming_;          // guarded by mutex_
-    std::vector<JobPtr> done_;             // guarded by mutex_
-    std::vector<JobPtr> delivering_;       // main thread
+    bool stopping_ = false;                          // guarded by mutex_
+    std::deque<JobPtr> incoming_;                    // guarded by mutex_
+    std::vector<JobPtr> done_;                       // guarded by mutex_
+    std::vector<JobPtr> delivering_;                 // main thread
     std::unordered_map<uint64_t, Pending> pending_;  // main thread
     uint64_t lastId_ = 0;
 };

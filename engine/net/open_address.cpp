@@ -88,9 +88,12 @@ bool isOpenableAddress(const std::string& url, std::string* why) {
         if (host.empty() || host.find('@') != std::string::npos) return refuse("https address without a plain host");
         return true;
     }
-    if (startsWithNoCase(url, "market://")) rest = url.substr(9);
-    else if (startsWithNoCase(url, "itms-apps://")) rest = url.substr(12);
-    else return refuse("scheme not allowed (https, market and itms-apps only)");
+    if (startsWithNoCase(url, "market://"))
+        rest = url.substr(9);
+    else if (startsWithNoCase(url, "itms-apps://"))
+        rest = url.substr(12);
+    else
+        return refuse("scheme not allowed (https, market and itms-apps only)");
     if (rest.empty()) return refuse("address has nothing after the scheme");
     return true;
 }

@@ -29,7 +29,7 @@ public:
         static void operator delete(void* frame, std::size_t size) noexcept { routine_frames::release(frame, size); }
 
         Scheduler* scheduler = nullptr;
-        uint32_t task = 0;  // index of the started sequence this frame belongs to
+        uint32_t task = 0;                     // index of the started sequence this frame belongs to
         std::coroutine_handle<> continuation;  // parent awaiting this child
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }

@@ -117,8 +117,10 @@ bool Scheduler::running(RoutineId id) const {
 void Scheduler::stop(RoutineId id) {
     if (!running(id)) return;
     Task& t = tasks_[id.index];
-    if (t.running) t.stopRequested = true;
-    else finish(id.index);
+    if (t.running)
+        t.stopRequested = true;
+    else
+        finish(id.index);
 }
 
 void Scheduler::linkOwner(uint32_t index) {
@@ -187,10 +189,17 @@ void Scheduler::suspend(Routine::Handle h, WaitKind kind, double seconds) {
             realHeap_.push_back({(realTime_ ? *realTime_ : 0.0) + seconds, ++seq_, frame_, index, t.generation});
             std::push_heap(realHeap_.begin(), realHeap_.end(), std::greater<>{});
             break;
-        case WaitKind::NextFrame: nextFrame_.push_back({index, t.generation}); break;
-        case WaitKind::FixedStep: fixed_.push_back({index, t.generation}); break;
-        case WaitKind::EndOfFrame: endFrame_.push_back({index, t.generation}); break;
-        case WaitKind::None: break;
+        case WaitKind::NextFrame:
+            nextFrame_.push_back({index, t.generation});
+            break;
+        case WaitKind::FixedStep:
+            fixed_.push_back({index, t.generation});
+            break;
+        case WaitKind::EndOfFrame:
+            endFrame_.push_back({index, t.generation});
+            break;
+        case WaitKind::None:
+            break;
     }
 }
 

@@ -31,7 +31,7 @@ public:
     // Called by the loop at its points in the frame.
     void beginFrame();
     void afterFixedStep();
-    void afterUpdate();   // next-frame, game-time and real-time waits that are due
+    void afterUpdate();  // next-frame, game-time and real-time waits that are due
     void endOfFrame();
     void clear();
 

@@ -7,13 +7,13 @@
 #include "engine/render/window.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/focus_nav.h"
 #include "engine/ui/image.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_view.h"
-#include "engine/ui/text.h"
-#include "engine/ui/focus_nav.h"
 #include "engine/ui/star_shape.h"
+#include "engine/ui/text.h"
 #include "engine/ui/touch_pad.h"
 
 #include <algorithm>

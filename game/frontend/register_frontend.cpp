@@ -5,8 +5,8 @@
 #include "game/frontend/PopupAnimator.h"
 #include "game/frontend/SelectLevel.h"
 #include "game/mission/LevelCompleted.h"
-#include "game/mission/MissionSummary.h"
 #include "game/mission/LevelFailed.h"
+#include "game/mission/MissionSummary.h"
 #include "game/monetization/CrossPromo.h"
 #include "game/monetization/CrossPromotion.h"
 

@@ -1,8 +1,8 @@
 // Counts heap allocations while a scope asks for it, for tests that prove a steady-state frame
 // allocates nothing. Include it in exactly one file of a test binary: it replaces the global
 // operator new and delete (further files of the same binary define SL_ALLOCATION_COUNT_ONLY
-// first, to share the count without a second replacement). Under AddressSanitizer its allocator must stay in charge, so nothing
-// is replaced there and `kCountsAllocations` is false (the tests skip).
+// first, to share the count without a second replacement). Under AddressSanitizer its allocator must stay in charge, so
+// nothing is replaced there and `kCountsAllocations` is false (the tests skip).
 #pragma once
 
 #include <atomic>

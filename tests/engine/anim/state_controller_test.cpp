@@ -1,7 +1,7 @@
 // [anim] state controllers: triggers and bools move between states that play clips and switch
 // objects on and off.
-#include "engine/anim/clip_player.h"
 #include "engine/anim/state_controller.h"
+#include "engine/anim/clip_player.h"
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"

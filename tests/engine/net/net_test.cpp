@@ -1,7 +1,7 @@
 // The web layer against real loopback servers: answers, errors of each kind, limits, pictures,
 // reachability, and delivery on the main thread between frames.
-#include "engine/core/engine.h"
 #include "engine/net/net.h"
+#include "engine/core/engine.h"
 #include "engine/net/url.h"
 #include "tests/engine/net/test_server.h"
 
@@ -33,9 +33,11 @@ std::string pngOf(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
         px[i + 3] = 255;
     }
     std::string out;
-    stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(
-                                   static_cast<const char*>(data), static_cast<size_t>(size)); },
-                           &out, w, h, 4, px.data(), w * 4);
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) {
+            static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+        },
+        &out, w, h, 4, px.data(), w * 4);
     return out;
 }
 
@@ -43,9 +45,8 @@ class NetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(installNet(engine));
-        http.server.Get("/text", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("42", "text/plain");
-        });
+        http.server.Get("/text",
+                        [](const httplib::Request&, httplib::Response& res) { res.set_content("42", "text/plain"); });
         http.server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(5000, 'x'), "text/plain");
         });
@@ -198,8 +199,8 @@ TEST_F(NetTest, FramesKeepRunningWhileAnAnswerStalls) {
 
 TEST_F(NetTest, PicturesAreDecodedToRgba) {
     std::optional<ImageResponse> got;
-    downloadImage(http.url("/icon.png"), [&](const ImageResponse& r) { got = r; }, nullptr,
-                  ImageOptions{.http = loopback()});
+    downloadImage(
+        http.url("/icon.png"), [&](const ImageResponse& r) { got = r; }, nullptr, ImageOptions{.http = loopback()});
     ASSERT_TRUE(pumpUntil([&] { return got.has_value(); }));
     ASSERT_TRUE(got->ok()) << got->error;
     EXPECT_EQ(got->picture.width, 4);
@@ -227,7 +228,8 @@ TEST_F(NetTest, BadPicturesAreRefused) {
     for (const Case& c : cases) {
         std::optional<ImageResponse> got;
         ImageOptions o{.http = loopback(), .maxSide = c.maxSide};
-        downloadImage(http.url(c.path), [&](const ImageResponse& r) { got = r; }, nullptr, o);
+        downloadImage(
+            http.url(c.path), [&](const ImageResponse& r) { got = r; }, nullptr, o);
         ASSERT_TRUE(pumpUntil([&] { return got.has_value(); })) << c.what;
         EXPECT_EQ(got->status, c.expected) << c.what << ": " << got->error;
         EXPECT_TRUE(got->picture.empty()) << c.what;
@@ -238,7 +240,8 @@ TEST_F(NetTest, CallbacksOfAGoneOwnerOrACancelledRequestNeverRun) {
     Object* o = engine.createObject("Asker");
     auto* owner = o->addComponent<Requester>();
     int calls = 0;
-    httpGet(http.url("/text"), loopback(), [&](const HttpResponse&) { ++calls; }, owner);
+    httpGet(
+        http.url("/text"), loopback(), [&](const HttpResponse&) { ++calls; }, owner);
     RequestId cancelled = httpGet(http.url("/text"), loopback(), [&](const HttpResponse&) { ++calls; });
     bool control = false;
     httpGet(http.url("/text"), loopback(), [&](const HttpResponse&) { control = true; });

@@ -67,7 +67,8 @@ protected:
         const size_t slash = path.find('/');
         Object* o = nullptr;
         for (Object* r : engine().allRoots())
-            if (r->name() == path.substr(0, slash)) o = slash == std::string::npos ? r : r->findChild(path.substr(slash + 1));
+            if (r->name() == path.substr(0, slash))
+                o = slash == std::string::npos ? r : r->findChild(path.substr(slash + 1));
         EXPECT_TRUE(o) << path;
         return o;
     }
@@ -115,11 +116,9 @@ protected:
             {"message dialog", "SelectLevel", "PopupCanvas/Dialog/Panel", "PopupCanvas/Dialog", 0.2,
              [=] { popup()->DisplayPopUp(); }, [=] { popup()->OKPressed(); }},
             {"rating dialog", "SelectLevel", "PopupCanvas/Dialog/Panel", "PopupCanvas/Dialog", 0.2,
-             [=] { popup()->showRatingPopup(); },
-             [=] { popup()->RatingNeverPressed(); }},
+             [=] { popup()->showRatingPopup(); }, [=] { popup()->RatingNeverPressed(); }},
             {"quit dialog", "MainMenu", "PopupCanvas/Dialog/Panel", "PopupCanvas/Dialog", 0.2,
-             [=] { popup()->displayApplicationQuitPopup(); },
-             [=] { popup()->OKPressed(); }},
+             [=] { popup()->displayApplicationQuitPopup(); }, [=] { popup()->OKPressed(); }},
             {"exit panel", "SelectLevel", "LevelCanvas/ExitPanel/Box", "LevelCanvas/ExitPanel", 0.5,
              [=] { selection()->ExitBtn(); }, [=] { selection()->NoBtn(); }},
         };

@@ -45,7 +45,8 @@ protected:
         fs::copy_file(src / "config/promo.json", dir_ / "config/promo.json");
         fs::create_directory_symlink(src / "fonts", dir_ / "fonts");
         for (const char* s : {"Loading", "MainGame"})
-            std::ofstream(dir_ / "scenes" / (std::string(s) + ".json")) << R"({"scene": ")" << s << R"(", "objects": []})";
+            std::ofstream(dir_ / "scenes" / (std::string(s) + ".json"))
+                << R"({"scene": ")" << s << R"(", "objects": []})";
         std::ofstream(dir_ / "scenes/build.json")
             << R"({"scenes": ["MainMenu", "SelectLevel", "Loading", "MainGame", "LevelCompleted", "LevelFailed"]})";
     }
@@ -77,7 +78,8 @@ protected:
         const size_t slash = path.find('/');
         Object* o = nullptr;
         for (Object* r : engine.allRoots())
-            if (r->name() == path.substr(0, slash)) o = slash == std::string::npos ? r : r->findChild(path.substr(slash + 1));
+            if (r->name() == path.substr(0, slash))
+                o = slash == std::string::npos ? r : r->findChild(path.substr(slash + 1));
         EXPECT_TRUE(o) << path;
         return o;
     }

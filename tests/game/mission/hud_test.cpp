@@ -59,7 +59,8 @@ TEST_F(HudTest, TheHealthReadoutShowsTheShortestDecimalAndClampsNegativesOnlyWhe
         float hp;
         bool negative;
         const char* shown;
-    } cases[] = {{100, true, " 100"}, {-20, true, " -20"}, {12.5f, true, " 12.5"}, {-20, false, " 0"}, {0, false, " 0"}, {-0.0f, true, " 0"}};
+    } cases[] = {{100, true, " 100"}, {-20, true, " -20"}, {12.5f, true, " 12.5"},
+                 {-20, false, " 0"},  {0, false, " 0"},    {-0.0f, true, " 0"}};
     for (const Case& c : cases) EXPECT_EQ(HealthText::format(c.hp, c.negative), c.shown) << c.hp;
     auto* health = obj("HealthReadout")->addComponent<HealthText>();
     health->healthGui = -19.5f;

@@ -19,9 +19,7 @@ namespace {
 class MissionSceneTest : public ::testing::Test {
 protected:
     static constexpr double kDt = 1.0 / 60.0;
-    void SetUp() override {
-        ASSERT_TRUE(test::prepareShippedGame(engine, store_, 1));
-    }
+    void SetUp() override { ASSERT_TRUE(test::prepareShippedGame(engine, store_, 1)); }
     void TearDown() override { setStore(nullptr); }
     bool load() {
         if (!engine.switchSceneNow("MainGame")) {

@@ -3,7 +3,6 @@
 // operations; crouch through its bound key): walk from level 1's spawn point to its walk mark,
 // jump onto its box and crouch under its beam. Also the health readout and the damage flash
 // that the player's HUD templates put on the screen.
-#include "tests/support/shipped_game.h"
 #include "engine/ads/ads.h"
 #include "engine/app/services.h"
 #include "engine/content/content.h"
@@ -22,6 +21,7 @@
 #include "game/player/HelpText.h"
 #include "game/player/PainFade.h"
 #include "game/register_game.h"
+#include "tests/support/shipped_game.h"
 
 #include <gtest/gtest.h>
 
@@ -99,9 +99,7 @@ protected:
         pad->yValue = stick;
         engine.frame(kDt);
     }
-    void release() {
-        pad->xValue = pad->yValue = pad->xLook = pad->yLook = 0;
-    }
+    void release() { pad->xValue = pad->yValue = pad->xLook = pad->yLook = 0; }
     void idle(double s) {
         release();
         for (int i = 0; i < static_cast<int>(s / kDt); ++i) engine.frame(kDt);
@@ -168,7 +166,8 @@ TEST_F(MainGameCourse, TheCourseSitsAheadOfTheSpawnPointClearOfTheEnemies) {
         auto* mesh = course(piece).getComponent<MeshRenderer>();
         EXPECT_TRUE(mesh && mesh->visible()) << piece;
         EXPECT_FALSE(course(piece).getComponent<BoxCollider>()->isTrigger) << piece;
-        EXPECT_TRUE(walker->clipMask & (1 << course(piece).layer())) << piece << " is not ground or ceiling to the walker";
+        EXPECT_TRUE(walker->clipMask & (1 << course(piece).layer()))
+            << piece << " is not ground or ceiling to the walker";
     }
 }
 
@@ -188,10 +187,14 @@ TEST_F(MainGameCourse, WalksToTheMarkJumpsOntoTheBoxAndCrouchesUnderTheBeam) {
     // Run up to the box and jump onto it.
     const Box jump = box("JumpBox");
     const Vec3 boxTop{(jump.min.x + jump.max.x) * 0.5f, jump.max.y, (jump.min.z + jump.max.z) * 0.5f};
-    ASSERT_TRUE(drive(boxTop, 0.8f, [&] { return player->position().z >= jump.min.z - 1.6f; }, 4.0));
+    ASSERT_TRUE(drive(
+        boxTop, 0.8f, [&] { return player->position().z >= jump.min.z - 1.6f; }, 4.0));
     jumpButton();
-    ASSERT_TRUE(drive(boxTop, 0.8f, [&] { return walker->jumping; }, 0.2)) << "the jump button started a jump";
-    ASSERT_TRUE(drive(boxTop, 0.8f, [&] { return !walker->jumping && walker->grounded; }, 3.0));
+    ASSERT_TRUE(drive(
+        boxTop, 0.8f, [&] { return walker->jumping; }, 0.2))
+        << "the jump button started a jump";
+    ASSERT_TRUE(drive(
+        boxTop, 0.8f, [&] { return !walker->jumping && walker->grounded; }, 3.0));
     walkTo(boxTop);
     const Vec3 onBox = player->position();
     EXPECT_GT(onBox.z, jump.min.z + 0.3f);
@@ -201,9 +204,9 @@ TEST_F(MainGameCourse, WalksToTheMarkJumpsOntoTheBoxAndCrouchesUnderTheBeam) {
     // Off the far side, crouch, and under the beam.
     const Box beam = box("CrouchBeam");
     const Vec3 underBeam{(beam.min.x + beam.max.x) * 0.5f, 0, (beam.min.z + beam.max.z) * 0.5f};
-    ASSERT_TRUE(drive(underBeam, 0.8f,
-                      [&] { return player->position().z >= jump.max.z + 0.6f && walker->grounded && feetY() < 0.1f; },
-                      4.0));
+    ASSERT_TRUE(drive(
+        underBeam, 0.8f,
+        [&] { return player->position().z >= jump.max.z + 0.6f && walker->grounded && feetY() < 0.1f; }, 4.0));
     idle(0.3);
     crouchButton();
     ASSERT_TRUE(walker->crouched);
@@ -219,7 +222,8 @@ TEST_F(MainGameCourse, WalksToTheMarkJumpsOntoTheBoxAndCrouchesUnderTheBeam) {
     EXPECT_TRUE(walker->crouched) << "stood up into the beam";
 
     // Out the far side the same press stands the player up.
-    ASSERT_TRUE(drive(underBeam + Vec3(0, 0, 4), 0.5f, [&] { return player->position().z >= beam.max.z + 1.0f; }, 6.0));
+    ASSERT_TRUE(drive(
+        underBeam + Vec3(0, 0, 4), 0.5f, [&] { return player->position().z >= beam.max.z + 1.0f; }, 6.0));
     idle(0.5);
     crouchButton();
     EXPECT_FALSE(walker->crouched);
