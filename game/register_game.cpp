@@ -11,6 +11,8 @@ void registerFrontendComponents();
 void registerPlayerComponents();
 void registerWeaponComponents();
 void registerEnemyComponents();
+void registerPropComponents();
+void registerPickupComponents();
 
 void registerGameComponents() {
     ClassRegistry::get().add<GlobalGameObject>();
@@ -20,6 +22,8 @@ void registerGameComponents() {
     registerPlayerComponents();
     registerWeaponComponents();
     registerEnemyComponents();
+    registerPropComponents();
+    registerPickupComponents();
 }
 
 }  // namespace sl
