@@ -11,6 +11,8 @@ void registerFrontendComponents();
 void registerPlayerComponents();
 void registerWeaponComponents();
 void registerEnemyComponents();
+void registerPropComponents();
+void registerPickupComponents();
 void registerVolumeComponents();
 
 void registerGameComponents() {
@@ -21,6 +23,8 @@ void registerGameComponents() {
     registerPlayerComponents();
     registerWeaponComponents();
     registerEnemyComponents();
+    registerPropComponents();
+    registerPickupComponents();
     registerVolumeComponents();
 }
 
