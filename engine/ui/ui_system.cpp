@@ -12,6 +12,7 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_view.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/star_shape.h"
 #include "engine/ui/text.h"
 #include "engine/ui/touch_pad.h"
@@ -521,6 +522,8 @@ void registerUiComponents() {
     reg.add<Image>();
     reg.add<Button>();
     reg.add<HoldButton>();
+    reg.add<Slider>();
+    reg.add<Toggle>();
     reg.add<ScrollView>();
     reg.add<Joystick>();
     reg.add<TouchPad>();
