@@ -285,6 +285,10 @@ def settings_panel():
                "RESET TO DEFAULTS", "SettingsScreen.ResetPressed", None, [0.45, 0.14, 0.12, 1], size=40),
         button("DoneButton", rect((0.5, 1), pivot=(0.5, 1), size=(380, 100), offset=(500, -24)), "DONE",
                "SettingsScreen.ClosePressed", None, OLIVE, size=44),
+        button("EditControlsButton", rect((0.5, 1), pivot=(0.5, 1), size=(420, 100), offset=(0, -24)),
+               "EDIT CONTROLS", "ControlEditor.EditPressed", None, BRASS, size=40, target="Settings/Editor"),
+        label("EditHint", rect((0.5, 1), pivot=(0.5, 1), size=(440, 100), offset=(0, -24)),
+              "Arrange the touch controls from the pause screen of a mission", 28, GREY),
     ]
     panel = {"name": "Panel", "active": False, "components": [fill(), image([0.04, 0.05, 0.04, 0.97])],
              "children": [
@@ -304,8 +308,26 @@ def settings_panel():
          "fovValue": {"ref": p + "/Fov/Value"}, "musicValue": {"ref": p + "/Music/Value"},
          "soundValue": {"ref": p + "/Sound/Value"}, "qualityText": {"ref": p + "/QualityText"},
          "qualityMarks": [{"ref": f"{p}/Quality/Option{i}/Mark"} for i in range(3)],
-         "frameCapMarks": [{"ref": f"{p}/FrameCap/Option{i}/Mark"} for i in range(3)]}],
-        "children": [panel]}
+         "frameCapMarks": [{"ref": f"{p}/FrameCap/Option{i}/Mark"} for i in range(3)],
+         "editControls": {"ref": p + "/EditControlsButton"}, "editHint": {"ref": p + "/EditHint"}}],
+        "children": [panel, editor()]}
+
+
+def editor():
+    bar = {"name": "Bar", "components": [rect((0.5, 0), pivot=(0.5, 0), size=(1500, 120), offset=(0, 16)),
+                                         image([0.05, 0.06, 0.05, 0.85], shape="Rounded", cornerRadius=18)],
+           "children": [
+               label("Hint", rect((0, 0.5), pivot=(0, 0.5), size=(760, 100), offset=(30, 0)),
+                     "Drag a control to move it, its corner to resize it. Saved for this screen shape.", 30, WHITE,
+                     "Left"),
+               button("ResetLayoutButton", rect((1, 0.5), pivot=(1, 0.5), size=(330, 96), offset=(-250, 0)),
+                      "RESET LAYOUT", "ControlEditor.ResetPressed", None, [0.45, 0.14, 0.12, 1], size=38,
+                      target="Settings/Editor"),
+               button("EditorDoneButton", rect((1, 0.5), pivot=(1, 0.5), size=(210, 96), offset=(-20, 0)),
+                      "DONE", "ControlEditor.DonePressed", None, OLIVE, size=40, target="Settings/Editor")]}
+    return {"name": "Editor", "active": False, "components": [
+        fill(), image([0, 0, 0, 0.18]), {"type": "ControlEditor", "settingsPanel": {"ref": "Settings/Panel"}}],
+        "children": [bar]}
 
 
 def main():

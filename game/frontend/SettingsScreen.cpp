@@ -4,6 +4,7 @@
 #include "engine/input/input.h"
 #include "engine/store/store.h"
 #include "game/frontend/GameSettings.h"
+#include "game/frontend/HudLayout.h"
 #include "game/frontend/PopUpManager.h"
 #include "game/mission/LevelCompleted.h"
 
@@ -33,7 +34,7 @@ void SettingsScreen::describe(Describe<SettingsScreen>& d) {
     d.SL_FIELD(panel).SL_FIELD(returnTo).SL_FIELD(look).SL_FIELD(aim).SL_FIELD(fov).SL_FIELD(music).SL_FIELD(sound);
     d.SL_FIELD(invertY).SL_FIELD(leftHanded).SL_FIELD(lookValue).SL_FIELD(aimValue).SL_FIELD(fovValue);
     d.SL_FIELD(musicValue).SL_FIELD(soundValue).SL_FIELD(qualityText).SL_FIELD(frameCapText);
-    d.SL_FIELD(qualityMarks).SL_FIELD(frameCapMarks);
+    d.SL_FIELD(qualityMarks).SL_FIELD(frameCapMarks).SL_FIELD(editControls).SL_FIELD(editHint);
     d.op("OpenPressed", &SettingsScreen::OpenPressed)
         .op("ClosePressed", &SettingsScreen::ClosePressed)
         .op("Changed", &SettingsScreen::Changed)
@@ -57,6 +58,9 @@ void SettingsScreen::update() {
 void SettingsScreen::OpenPressed() {
     LevelCompleted::clickSound();
     show(GameSettings::current());
+    const bool hud = engine().findOfType<HudLayout>() != nullptr;
+    if (Object* o = editControls.get()) o->setActive(hud);
+    if (Object* o = editHint.get()) o->setActive(!hud);
     if (Object* o = returnTo.get()) o->setActive(false);
     if (Object* o = panel.get()) o->setActive(true);
 }

@@ -23,6 +23,8 @@ public:
     Ref<Text> lookValue, aimValue, fovValue, musicValue, soundValue, qualityText, frameCapText;
     std::vector<ObjectRef> qualityMarks;   // one per level, shown on the chosen one
     std::vector<ObjectRef> frameCapMarks;  // 30, 60, 120
+    ObjectRef editControls;                // offered where there is a mission HUD to arrange
+    ObjectRef editHint;                    // shown instead in the menus
 
     static void describe(Describe<SettingsScreen>& d);
     void start() override;

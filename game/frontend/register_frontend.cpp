@@ -1,6 +1,7 @@
 // Registers the menus, the popups, the result screens and the promotion components.
 #include "engine/core/describe.h"
 #include "game/frontend/ArmoryUIManager.h"
+#include "game/frontend/HudLayout.h"
 #include "game/frontend/MainMenuUIManager.h"
 #include "game/frontend/PopUpManager.h"
 #include "game/frontend/PopupAnimator.h"
@@ -24,6 +25,8 @@ void registerFrontendComponents() {
     r.add<GunCard>();
     r.add<GunPreview>();
     r.add<SettingsScreen>();
+    r.add<HudLayout>();
+    r.add<ControlEditor>();
     r.add<LevelCompleted>();
     r.add<MissionSummary>();
     r.add<LevelFailed>();
