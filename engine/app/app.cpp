@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +64,11 @@ static std::string stateHash(const Engine& engine, const Store& profile) {
     return fmt::format("{:016x}", h.value);
 }
 
+double frameLimitWait(double elapsed, double maxFrameRate) {
+    if (maxFrameRate <= 0) return 0;
+    return std::max(0.0, 1.0 / maxFrameRate - elapsed);
+}
+
 // One run of the game, from the first scene to the summary line.
 struct Run {
     Run(const AppOptions& o, const GameHooks& h, const std::string& storePath)
@@ -103,6 +109,14 @@ struct Run {
         engine.frame(dt);
         services.present(engine);
         ++frames;
+#ifndef __EMSCRIPTEN__
+        // The browser paces frames itself; a headless run never waits.
+        if (!opt.headless)
+            if (double wait = frameLimitWait(std::chrono::duration<double>(Clock::now() - last).count(),
+                                             engine.time().maxFrameRate);
+                wait > 0)
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+#endif
         return true;
     }
 

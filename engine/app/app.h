@@ -46,6 +46,10 @@ struct GameHooks {
 // Runs the whole application; returns the process exit code.
 int runApplication(const AppOptions& options, const GameHooks& hooks);
 
+// How long a frame that took `elapsed` seconds waits before the next one begins, so that no
+// more than `maxFrameRate` frames run in a second (0 or less: no limit, no wait).
+double frameLimitWait(double elapsed, double maxFrameRate);
+
 // The default data directory: $XDG_DATA_HOME/strikeline or ~/.local/share/strikeline.
 std::string defaultDataDir();
 

@@ -13,6 +13,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/minimap.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/star_shape.h"
 #include "engine/ui/text.h"
 #include "engine/ui/touch_pad.h"
@@ -522,6 +523,8 @@ void registerUiComponents() {
     reg.add<Image>();
     reg.add<Button>();
     reg.add<HoldButton>();
+    reg.add<Slider>();
+    reg.add<Toggle>();
     reg.add<ScrollView>();
     reg.add<Joystick>();
     reg.add<TouchPad>();

@@ -298,7 +298,7 @@ void Ironsights::update() {
             if (sightsUpSnd && cam) playClipAt(sightsUpSnd, cam->position());
             zoomSfxState = false;
         }
-        if (look) look->sensitivityAmt = look->sensitivity * zoomSensitivity;
+        if (look) look->sensitivityAmt = look->sensitivity * zoomSensitivity * look->aimScale;
         const float s1 = d100 * 0.005f, s2 = d100 * 0.0075f;
         approachDownUp(GBamt, ZoomHorizontalBobAmount, s1);
         approachDownUp(HBamt, ZoomVerticalBobAmount, s1);
