@@ -11,6 +11,7 @@ void registerFrontendComponents();
 void registerPlayerComponents();
 void registerWeaponComponents();
 void registerEnemyComponents();
+void registerAmbienceComponents();
 
 void registerGameComponents() {
     ClassRegistry::get().add<GlobalGameObject>();
@@ -20,6 +21,7 @@ void registerGameComponents() {
     registerPlayerComponents();
     registerWeaponComponents();
     registerEnemyComponents();
+    registerAmbienceComponents();
 }
 
 }  // namespace sl

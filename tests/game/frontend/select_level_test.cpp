@@ -79,7 +79,7 @@ TEST_F(LevelSelection, OffersExactlyTheLevelsOfTheMissionScene) {
         }
     }
     setAssetsDir(SL_ASSETS_DIR);
-    EXPECT_EQ(sceneChildCount("MainGame", "Levels"), 3) << "the shipped mission scene";
+    EXPECT_EQ(sceneChildCount("MainGame", "Levels"), 10) << "the shipped mission scene";
     EXPECT_EQ(sceneChildCount("MainGame", "Nowhere"), -1);
 }
 
