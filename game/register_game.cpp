@@ -11,6 +11,9 @@ void registerFrontendComponents();
 void registerPlayerComponents();
 void registerWeaponComponents();
 void registerEnemyComponents();
+void registerPropComponents();
+void registerPickupComponents();
+void registerVolumeComponents();
 void registerAmbienceComponents();
 
 void registerGameComponents() {
@@ -21,6 +24,9 @@ void registerGameComponents() {
     registerPlayerComponents();
     registerWeaponComponents();
     registerEnemyComponents();
+    registerPropComponents();
+    registerPickupComponents();
+    registerVolumeComponents();
     registerAmbienceComponents();
 }
 
