@@ -5,8 +5,8 @@ mission controller's `levels` and the player's starting heading per level).
 
 Each level is a function below that lays out one place with the helpers at the top: geometry
 from textured primitives, cover, enemies and their routes, light and fog, the intro camera.
-World features (ladders, water, mines, pickups, ...) are placed from their templates under
-assets/templates/world/ when those exist, so the levels stay loadable while they are written.
+World features come from the props' templates (assets/templates/world/) or are built here from
+the volume components (ladders, ledges, water, hazards, lifts, platforms, loose crates).
 
 The scene contract the mission controller relies on: a level root's children start with
 "SpawnPoint" and the intro camera rig (whose first child is the camera), and hold "Enemies",
@@ -33,12 +33,6 @@ ROUTE_MASK = (1 << SOLID) | (1 << PROPS)
 
 def rgba(r, g, b, a=1.0):
     return [round(r, 3), round(g, 3), round(b, 3), a]
-
-
-def world_template(name):
-    """The path of a world-feature template, or None while it does not exist yet."""
-    rel = "templates/world/" + name + ".json"
-    return rel if os.path.exists(os.path.join(ASSETS, rel)) else None
 
 
 class Level:
@@ -188,17 +182,100 @@ class Level:
     def route(self, group, points):
         self.routes[group] = points
 
-    def feature(self, template, name, pos, rot=None, overrides=None, group="Features"):
-        """A world feature from its template; skipped while the template is not written yet."""
-        path = world_template(template)
-        if not path:
-            return None
-        o = {"name": name, "template": path, "position": pos}
+    # ---- world features (game/world/props, pickups and volumes)
+    def prop(self, template, name, pos, group="Props", rot=None):
+        o = {"name": name, "template": "templates/world/%s.json" % template, "position": pos}
         if rot:
             o["rotation"] = rot
-        if overrides:
-            o["overrides"] = overrides
         return self.add(group, o)
+
+    def barrels(self, name, x, z, count=3, y=0.0):
+        """Explosive barrels close enough that one blast sets off the next."""
+        for i in range(count):
+            a = i * 2.4
+            self.prop("explosive_barrel", "%s%d" % (name, i), [round(x + 0.75 * math.cos(a), 2), y + 0.5,
+                                                               round(z + 0.75 * math.sin(a), 2)])
+
+    def volume(self, name, pos, size, comp, children=None):
+        o = {"name": name, "position": pos,
+             "components": [{"type": "BoxCollider", "size": size, "isTrigger": True}, comp]}
+        if children:
+            o["children"] = children
+        return self.add("Volumes", o)
+
+    def ladder(self, name, x, z, top, yaw=0, y=0.0):
+        """A climbable ladder against a wall: rails and rungs, and the volume that climbs."""
+        rungs = [{"name": "Rung%d" % i, "position": [0, round(0.3 + 0.4 * i, 2), 0], "components": [
+            {"type": "MeshRenderer", "mesh": {"box": [1.1, 0.06, 0.06]}, "material": "metal",
+             "color": rgba(0.55, 0.5, 0.3)}]} for i in range(int((top - 0.3) / 0.4) + 1)]
+        rails = [{"name": "Rail%s" % side, "position": [dx, top / 2, 0], "components": [
+            {"type": "MeshRenderer", "mesh": {"box": [0.08, top, 0.08]}, "material": "metal",
+             "color": rgba(0.55, 0.5, 0.3)}]} for side, dx in (("L", -0.55), ("R", 0.55))]
+        self.add("Dressing", {"name": name + "Model", "position": [x, y, z], "rotation": [0, yaw, 0],
+                              "children": rails + rungs})
+        self.add("Volumes", {"name": name, "position": [x, y + top / 2 + 0.5, z], "rotation": [0, yaw, 0],
+                             "components": [{"type": "BoxCollider", "size": [1.4, top + 1, 1.2], "isTrigger": True},
+                                            {"type": "Ladder"}]})
+
+    def ledge_lift(self, name, pos, width, yaw=0):
+        """Walking into a chest-high ledge lifts the player over it; beyond it, the lift re-arms."""
+        rot = [0, yaw, 0] if yaw else None
+        a = math.radians(yaw)
+        fwd = (math.sin(a), math.cos(a))
+        lift = {"name": name, "position": pos, "components": [
+            {"type": "BoxCollider", "size": [width, 2, 0.8], "isTrigger": True}, {"type": "EdgeClimbTrigger"}]}
+        rearm = {"name": name + "Rearm", "position": [round(pos[0] + fwd[0] * 3.4, 2), pos[1],
+                                                      round(pos[2] + fwd[1] * 3.4, 2)],
+                 "components": [{"type": "BoxCollider", "size": [width, 2, 2], "isTrigger": True},
+                                {"type": "EdgeClimbTriggerActivate", "triggerToActivate": {"ref": "Volumes/" + name}}]}
+        if rot:
+            lift["rotation"] = rot
+            rearm["rotation"] = rot
+        self.add("Volumes", lift)
+        self.add("Volumes", rearm)
+
+    def death_floor(self, name, pos, size):
+        self.volume(name, pos, size, {"type": "InstantDeathCollider"})
+
+    def hazard(self, name, pos, size, damage, delay=1.0):
+        self.volume(name, pos, size, {"type": "DamageZone", "damage": damage, "delay": delay})
+
+    def elevator(self, name, x, z, bottom, top, size=3.0):
+        """A lift between two heights; the volume under it crushes whoever is caught below."""
+        self.add("Movers", {"name": name, "position": [x, top, z], "layer": 15, "tag": "Metal", "components": [
+            {"type": "MeshRenderer", "mesh": {"box": [size, 0.4, size]}, "material": "metal",
+             "color": rgba(0.62, 0.58, 0.3)},
+            {"type": "BoxCollider", "size": [size, 0.4, size]},
+            {"type": "MovingElevator", "pointB": {"ref": "Movers/%sBottom" % name}, "speed": 0.03}],
+            "children": [{"name": "Crush", "position": [0, -0.5, 0], "components": [
+                {"type": "BoxCollider", "size": [size - 0.4, 0.6, size - 0.4], "isTrigger": True},
+                {"type": "ElevatorCrushCollider", "squishSnd": "squish.wav"}]}]})
+        self.add("Movers", {"name": name + "Bottom", "position": [x, bottom, z]})
+
+    def platform(self, name, a, b, size=(3, 0.3, 3), speed=0.02):
+        """A platform sliding between two marks, carrying whoever stands on it."""
+        self.add("Movers", {"name": name, "position": a, "layer": 15, "tag": "Metal", "components": [
+            {"type": "MeshRenderer", "mesh": {"box": list(size)}, "material": "metal", "color": rgba(0.5, 0.5, 0.46)},
+            {"type": "BoxCollider", "size": list(size)},
+            {"type": "MovingPlatform", "pointA": {"ref": "Movers/%sNear" % name},
+             "pointB": {"ref": "Movers/%sFar" % name}, "speed": speed}]})
+        self.add("Movers", {"name": name + "Near", "position": a})
+        self.add("Movers", {"name": name + "Far", "position": b})
+
+    def water(self, name, pos, size, surface_size, tiling):
+        """A body of water to swim in: the volume (its top is the surface) and the rippled surface."""
+        surface = water_surface_obj("Surface", [0, size[1] / 2, 0], surface_size, tiling)
+        self.volume(name, pos, size, {
+            "type": "WaterZone", "underwaterSound": "underwater.wav", "underwaterFogEnabled": True,
+            "underwaterFogColor": rgba(0.1, 0.26, 0.32), "underwaterLightColor": rgba(0.2, 0.34, 0.4),
+            "underwaterLinearFogStart": 0, "underwaterLinearFogEnd": 12,
+            "waterPlane": {"ref": "Volumes/%s/Surface" % name}, "waterPlaneRot": [0, 0, 0]}, [surface])
+
+    def loose(self, name, pos, size=0.7, mass=2.0):
+        """A light crate the player can drag and throw."""
+        self.add("Loose", {"name": name, "position": pos, "layer": 9, "tag": "Wood", "components": [
+            {"type": "MeshRenderer", "mesh": {"box": [size] * 3}, "material": "crate", "color": rgba(0.9, 0.85, 0.75)},
+            {"type": "BoxCollider", "size": [size] * 3}, {"type": "Body", "mass": mass}]})
 
     def trigger_ambush(self, name, pos, size, names):
         """Enemies hidden until the player walks into the box."""
@@ -232,7 +309,8 @@ class Level:
             children.append({"name": "Waypoints", "children": wps})
         if self.sun:
             children.append(self.sun)
-        order = ["Geometry", "Buildings", "Cover", "Trees", "Lamps", "Dressing", "Features", "Pickups"]
+        order = ["Geometry", "Buildings", "Cover", "Trees", "Lamps", "Dressing", "Volumes", "Movers", "Props", "Mines",
+                 "Loose", "Features", "Pickups"]
         for g in order + sorted(set(self.groups) - set(order)):
             if g in self.groups:
                 children.append({"name": g, "children": self.groups[g]})
@@ -248,13 +326,13 @@ def beam_cone(height, color):
          "bottomRadius": round(height * 0.42, 2), "color": [color[0], color[1], color[2], 0.16]}]}
 
 
-def water_surface(L, name, pos, size, tiling):
+def water_surface_obj(name, pos, size, tiling):
     """A see-through, rippled surface whose pattern drifts (ScrollingWater)."""
-    L.add("Geometry", {"name": name, "position": pos, "tag": "Water", "components": [
+    return {"name": name, "position": pos, "tag": "Water", "components": [
         {"type": "MeshRenderer", "mesh": {"plane": size}, "color": rgba(0.5, 0.72, 0.8, 0.8), "transparent": True,
          "tiling": tiling,
          "texture": {"noise": {"size": 64, "seed": 7, "a": rgba(0.14, 0.3, 0.36), "b": rgba(0.3, 0.5, 0.56)}}},
-        {"type": "ScrollingWater", "speed": [0.12, 0.05]}]})
+        {"type": "ScrollingWater", "speed": [0.12, 0.05]}]}
 
 
 def light_strip(L, name, start, step, count, dim, bright, cycles=0.6):
@@ -267,12 +345,31 @@ def light_strip(L, name, start, step, count, dim, bright, cycles=0.6):
              "phase": round(i / count, 3), "sharpness": 3}]})
 
 
+# What each pickup name in the levels is: its template and what is set on it. Weapon numbers are
+# the rack's order: 1 rifle, 2 pistol, 3 SMG, 4 shotgun, 5 sniper rifle.
+AMMO_TINT = {1: rgba(0.35, 0.42, 0.25), 2: rgba(0.3, 0.3, 0.34), 3: rgba(0.25, 0.3, 0.42), 4: rgba(0.55, 0.2, 0.15),
+             5: rgba(0.45, 0.38, 0.2)}
+PICKUPS = {
+    "ammo_rifle": ("ammo_rifle", 1, 30), "ammo_pistol": ("ammo_rifle", 2, 24), "ammo_smg": ("ammo_rifle", 3, 64),
+    "ammo_shotgun": ("ammo_rifle", 4, 12), "ammo_sniper": ("ammo_rifle", 5, 10),
+    "health": ("health_kit", 0, 0), "food": ("food_ration", 0, 0), "water": ("water_bottle", 0, 0),
+    "weapon_smg": ("weapon_smg", 3, 0), "weapon_shotgun": ("weapon_shotgun", 4, 0),
+    "weapon_pistol": ("weapon_smg", 2, 0), "weapon_sniper": ("weapon_shotgun", 5, 0),
+}
+
+
 def pickups(L, items):
-    """Pickups from the props' templates, where they exist: (template, name, position)."""
-    for tpl, name, pos in items:
-        path = "templates/pickups/%s.json" % tpl
-        if os.path.exists(os.path.join(ASSETS, path)):
-            L.add("Pickups", {"name": name, "template": path, "position": pos})
+    """Pickups at (kind, name, position on the ground)."""
+    for kind, name, pos in items:
+        tpl, weapon, amount = PICKUPS[kind]
+        o = {"name": name, "template": "templates/world/pickups/%s.json" % tpl,
+             "position": [pos[0], round(pos[1] - 0.3 + 0.16, 2), pos[2]], "rotation": [0, (len(name) * 47) % 180, 0]}
+        if kind.startswith("ammo_"):
+            o["overrides"] = [{"type": "AmmoPickup", "weaponNumber": weapon, "ammoToAdd": amount},
+                              {"type": "MeshRenderer", "color": AMMO_TINT[weapon]}]
+        elif kind in ("weapon_pistol", "weapon_sniper"):
+            o["overrides"] = [{"type": "WeaponPickup", "weaponNumber": weapon}]
+        L.add("Pickups", o)
 
 
 # ---------------------------------------------------------------- the ten missions
@@ -371,8 +468,12 @@ def level2():
     L.enemy("heavy", [0, 1, 35], 180)
     L.route(1, [[-10, 1, 10], [12, 1, 10], [12, 1, 28]])
     L.route(2, [[-25, 1, 25], [-25, 1, 8], [-12, 1, 8]])
-    pickups(L, [("ammo_pistol", "Ammo0", [-30, 0.3, -30]), ("weapon_pistol", "Pistol", [-20, 0.3, -34]),
-                ("ammo_rifle", "Ammo1", [20, 0.3, -6])])
+    for i, (x, z) in enumerate([(-16, -12), (-14, -12.2), (24, 15)]):
+        L.prop("breakable_crate", "Breakable%d" % i, [x, 0.45, z])
+    L.prop("hanging_apple", "Apple", [-28, 4.0, -19.2])
+    pickups(L, [("ammo_rifle", "Ammo0", [-30, 0.3, -30]), ("weapon_pistol", "Pistol", [-26, 0.3, -32]),
+                ("ammo_pistol", "Ammo1", [-24, 0.3, -32]), ("ammo_rifle", "Ammo2", [20, 0.3, -6]),
+                ("food", "Food0", [-4, 0.3, -20])])
     return L
 
 
@@ -418,6 +519,10 @@ def level3():
     L.route(2, [[8, 1, 26], [-12, 1, 26], [-12, 1, 12]])
     # Crossing the middle of the hall wakes the two at the back corners.
     L.trigger_ambush("Ambush", [0, 1.5, -2], [88, 3, 3], ["Enemy5", "Enemy6"])
+    for i, (x, z) in enumerate([(-33, -18), (-33, -16.8), (33, 10), (33, 11.2), (-4, 30)]):
+        L.prop("breakable_crate", "Breakable%d" % i, [x, 0.45, z])
+    for i, (x, z) in enumerate([(4, -30), (5, -29), (4.5, -31.2)]):
+        L.loose("Loose%d" % i, [x, 0.35, z])
     pickups(L, [("ammo_rifle", "Ammo0", [-12, 0.3, -30]), ("ammo_smg", "Ammo1", [12, 0.3, -30]),
                 ("weapon_smg", "Smg", [0, 0.3, -32]), ("health", "Health0", [30, 0.3, -20])])
     return L
@@ -438,7 +543,7 @@ def level4():
     L.box("Geometry", "Seabed", [0, -4.5, 45], [90, 1, 58], "sand", rgba(0.3, 0.32, 0.28), "Dirt", layer=0)
     L.box("Geometry", "Slipway", [-36, -2.0, 22], [8, 0.5, 14], "concrete", rgba(0.5, 0.5, 0.48), "Stone",
           rot=[-17, 0, 0])
-    water_surface(L, "Water", [0, -0.9, 45], [96, 64], [20, 13])
+    L.water("Harbour", [0, -2.45, 45], [90, 3.1, 58], [96, 64], [20, 13])
     L.walls((45, 74), 3, "concrete", rgba(0.5, 0.5, 0.5))
     L.groups["Geometry"] = [o for o in L.groups["Geometry"] if o["name"] != "Wall1"]
     L.box("Geometry", "WarehouseFront", [0, 5, -40.5], [90, 10, 1], "brick", rgba(0.66, 0.5, 0.42))
@@ -480,7 +585,8 @@ def level4():
     L.route(2, [[24, 1, -32], [-6, 1, -32], [-6, 1, -30]])
     # Walking past the middle stacks wakes the one on the pier.
     L.trigger_ambush("Ambush", [4, 1.5, -12], [4, 3, 56], ["Enemy4"])
-    L.feature("water_zone", "Harbour", [0, -2.5, 45], overrides=None)
+    L.barrels("Barrels", 12, -14)
+    L.barrels("BarrelsQuay", -20, 10, 2)
     pickups(L, [("ammo_rifle", "Ammo0", [-24, 0.3, -34]), ("ammo_shotgun", "Ammo1", [-4, 0.3, -14]),
                 ("weapon_shotgun", "Shotgun", [-16, 0.3, -30]), ("health", "Health0", [30, 0.3, -20])])
     return L
@@ -596,8 +702,10 @@ def level5():
     L.route(1, [[-14, y(-14, 4), 4], [-2, y(-2, 6), 6], [-2, y(-2, -8), -8]])
     L.route(2, [[22, y(22, -6), -6], [22, y(22, 12), 12], [12, y(12, 12), 12]])
     L.trigger_ambush("Ambush", [0, 5, -20], [106, 16, 3], ["Enemy5"])
+    L.prop("hanging_apple", "Apple", [6, round(forest_y(6, 0) + 4.6, 2), -0.7])
     pickups(L, [("ammo_rifle", "Ammo0", [-6, y(-6, -36, 0.3), -36]), ("health", "Health0", [24, y(24, -20, 0.3), -20]),
-                ("ammo_rifle", "Ammo1", [-22, y(-22, 0, 0.3), 0])])
+                ("ammo_rifle", "Ammo1", [-22, y(-22, 0, 0.3), 0]), ("ammo_rifle", "Ammo2", [8, y(8, -14, 0.3), -14]),
+                ("water", "Water0", [4, y(4, -38, 0.3), -38]), ("food", "Food0", [cx + 1, y(cx + 1, cz - 8, 0.3), cz - 8])])
     return L
 
 
@@ -637,10 +745,14 @@ def level6():
         L.box("Buildings", "TowerLeg%d" % i, [-28 + dx, 2, 20 + dz], [0.3, 4, 0.3], "wood", rgba(0.45, 0.35, 0.25),
               "Wood")
     # Ladders up the bunker's sides and the tower; a ramp for enemies and for players who prefer it.
-    L.feature("ladder", "LadderEast", [15.2, 0, 8], [0, 90, 0])
-    L.feature("ladder", "LadderTower", [-28, 0, 17.4], [0, 180, 0])
-    L.box("Geometry", "Ramp", [21.5, 2.6, 12], [4, 0.4, 13], "concrete", rgba(0.5, 0.5, 0.48), rot=[-24, 0, 0])
-    L.box("Geometry", "RampTop", [18, 5.3, 18.5], [5, 0.6, 3], "concrete", rgba(0.5, 0.5, 0.48))
+    L.ladder("LadderEast", 15.3, 8, 6.0, 90)
+    L.ladder("LadderWest", -15.3, 12, 6.0, 270)
+    L.ladder("LadderTower", -28, 17.2, 4.8, 180)
+    # A loading platform a hand higher than the yard: walking at it lifts the player on.
+    L.box("Geometry", "Platform", [-24, 0.75, -20], [8, 1.5, 5], "concrete", rgba(0.55, 0.54, 0.5))
+    L.ledge_lift("LedgeLift", [-24, 1.0, -22.9], 8)
+    L.add("Features", {"name": "ShotgunRack", "template": "templates/world/pickups/weapon_spawn_shotgun.json",
+                       "position": [-24, 1.6, -20]})
     for i, (x, z) in enumerate([(-18, -30), (18, -30), (-30, 0), (30, 0), (0, 0), (-20, 24), (22, 24)]):
         L.lamp("Lamp%d" % i, x, z, 6, color=rgba(1.0, 0.86, 0.6), rng=16, intensity=1.8)
     L.enemy("guard", [-6, 6.6, 6], 180)
@@ -654,8 +766,8 @@ def level6():
     L.route(2, [[26, 1, -14], [26, 1, -4], [32, 1, -4]])
     L.trigger_ambush("Ambush", [0, 1.5, 6], [9, 3, 3], ["Enemy3", "Enemy4"])
     pickups(L, [("ammo_rifle", "Ammo0", [-6, 0.3, -30]), ("ammo_rifle", "Ammo1", [16, 0.3, -14]),
-                ("health", "Health0", [-22, 0.3, -6]), ("weapon_shotgun", "Shotgun", [6, 0.3, -30]),
-                ("ammo_shotgun", "Ammo2", [8, 0.3, -30])])
+                ("health", "Health0", [-22, 0.3, -6]), ("ammo_shotgun", "Ammo2", [-21, 1.8, -20]),
+                ("ammo_rifle", "Ammo3", [0, 0.3, -12]), ("ammo_rifle", "Ammo4", [-4, 5.9, 8])])
     return L
 
 
@@ -663,44 +775,51 @@ def level7():
     L = Level(7, "Rooftops")
     L.objectives = ["Clear the rooftops. One wrong step is a long way down.",
                     "Snipers hold the roofs. Cross the planks and take them out."]
-    R = 12.0  # the roofs' height
-    L.spawn = [-24, R + 1, -24]
+    R = 12.0  # the roofs' height; the east block stands 3 m higher
+    L.spawn = [-24, R + 1.4, -24]
     L.heading = 45
-    L.camera = ([-36, R + 14, -36], [28, 45, 0])
+    L.camera = ([-38, R + 14, -38], [28, 45, 0])
     L.light([55, -120, 0], rgba(1, 0.97, 0.9), 1.1, rgba(0.46, 0.48, 0.52), rgba(0.74, 0.8, 0.88), 30, 180,
             rgba(0.22, 0.44, 0.82), rgba(0.8, 0.86, 0.92), rgba(0.4, 0.4, 0.4))
     L.ground([160, 160], "asphalt", rgba(0.5, 0.5, 0.5), "Stone")
-    roofs = [("RoofA", -22, -22, 22, 22), ("RoofB", 8, -20, 18, 26), ("RoofC", -20, 12, 26, 20),
-             ("RoofD", 12, 14, 22, 22)]
-    for name, x, z, w, d in roofs:
-        h = R if name != "RoofD" else R + 3
-        L.box("Buildings", name + "Block", [x, h / 2, z], [w, h, d], "concrete", rgba(0.66, 0.62, 0.58))
-        L.box("Geometry", name, [x, h + 0.15, z], [w + 0.4, 0.3, d + 0.4], "concrete", rgba(0.5, 0.5, 0.5))
-        for side in (-1, 1):
-            L.box("Cover", name + "ParX%d" % side, [x + side * w / 2, h + 0.8, z], [0.4, 1.0, d], "brick",
-                  rgba(0.7, 0.56, 0.46))
-            L.box("Cover", name + "ParZ%d" % side, [x, h + 0.8, z + side * d / 2], [w, 1.0, 0.4], "brick",
-                  rgba(0.7, 0.56, 0.46))
-    # Gaps in the parapets where the planks cross between roofs.
-    L.groups["Cover"] = [o for o in L.groups["Cover"]
-                         if o["name"] not in ("RoofAParX1", "RoofBParX-1", "RoofAParZ1", "RoofCParZ-1", "RoofBParZ1",
-                                              "RoofDParZ-1")]
-    for name, a, b in (("RoofAParX1a", -22 + 11, -30), ("RoofAParX1b", -22 + 11, -14)):
-        L.box("Cover", name, [a, R + 0.8, b], [0.4, 1.0, 6], "brick", rgba(0.7, 0.56, 0.46))
-    L.box("Geometry", "PlankAB", [-7, R + 0.4, -22], [8, 0.25, 2.2], "wood", rgba(0.55, 0.44, 0.3), "Wood")
-    L.box("Geometry", "PlankAC", [-21, R + 0.4, -8], [2.2, 0.25, 8], "wood", rgba(0.55, 0.44, 0.3), "Wood")
-    L.box("Geometry", "BridgeBD", [10, R + 1.6, -4.5], [3, 0.3, 5.5], "metal", rgba(0.45, 0.46, 0.48), "Metal",
-          rot=[-28, 0, 0])
-    L.box("Geometry", "PlankCD", [-4.5, R + 1.6, 14], [5.5, 0.3, 2.4], "metal", rgba(0.45, 0.46, 0.48), "Metal",
-          rot=[0, 0, 30])
+    # Roofs: (name, x0, x1, z0, z1, height, parapet gaps per side as (from, to) along the side).
+    roofs = [("RoofA", -30, -10, -30, -10, R, {"E": [(-21.5, -18.5)], "N": [(-21.5, -18.5)]}),
+             ("RoofB", -6, 18, -30, -10, R, {"W": [(-21.5, -18.5)], "N": [(10, 14)]}),
+             ("RoofC", -30, -10, -4, 20, R, {"S": [(-21.5, -18.5)], "E": [(4.5, 7.5)]}),
+             ("RoofD", -4, 20, -6, 14, R + 3, {"S": [(10, 14)], "W": [(4.5, 7.5)]})]
+    for name, x0, x1, z0, z1, h, gaps in roofs:
+        cx, cz, w, d = (x0 + x1) / 2, (z0 + z1) / 2, x1 - x0, z1 - z0
+        L.box("Buildings", name + "Block", [cx, h / 2, cz], [w, h, d], "concrete", rgba(0.66, 0.62, 0.58))
+        L.box("Geometry", name, [cx, h + 0.15, cz], [w + 0.4, 0.3, d + 0.4], "concrete", rgba(0.52, 0.52, 0.5))
+        sides = {"W": (x0, z0, z1, "z"), "E": (x1, z0, z1, "z"), "S": (z0, x0, x1, "x"), "N": (z1, x0, x1, "x")}
+        for side, (at, lo, hi, along) in sides.items():
+            cuts = sorted(gaps.get(side, []))
+            spans, cur = [], lo
+            for g0, g1 in cuts:
+                spans.append((cur, g0))
+                cur = g1
+            spans.append((cur, hi))
+            for k, (u0, u1) in enumerate(spans):
+                if u1 - u0 < 0.2:
+                    continue
+                mid, ln = (u0 + u1) / 2, u1 - u0
+                pos = [at, h + 0.8, mid] if along == "z" else [mid, h + 0.8, at]
+                size = [0.4, 1.0, ln] if along == "z" else [ln, 1.0, 0.4]
+                L.box("Cover", "%sPar%s%d" % (name, side, k), pos, size, "brick", rgba(0.7, 0.56, 0.46))
+    # Planks across the gaps, a ramp up to the high block, and the lift from the south roof.
+    L.box("Geometry", "PlankAB", [-8, R + 0.4, -20], [5.2, 0.25, 2.4], "wood", rgba(0.55, 0.44, 0.3), "Wood")
+    L.box("Geometry", "PlankAC", [-20, R + 0.4, -7], [2.4, 0.25, 7.2], "wood", rgba(0.55, 0.44, 0.3), "Wood")
+    L.box("Geometry", "RampCD", [-7, R + 1.8, 6], [6.9, 0.3, 2.6], "metal", rgba(0.45, 0.46, 0.48), "Metal",
+          rot=[0, 0, 26.5])
+    L.elevator("Lift", 12, -8, R + 0.1, R + 3.1, 3.8)
     # Roof clutter: vents, water tanks, air units.
-    clutter = [(-26, -16, 2, 1.2, 2), (-16, -28, 3, 1.6, 1.4), (4, -26, 2.4, 2, 2.4), (12, -12, 1.4, 1, 3),
-               (-26, 16, 3, 1.4, 2), (-12, 8, 1.6, 1.8, 1.6), (8, 20, 2, 1.4, 4), (18, 8, 2.4, 2.4, 2.4)]
+    clutter = [(-26, -16, 2, 1.2, 2), (-16, -27, 3, 1.6, 1.4), (4, -26, 2.4, 2, 2.4), (12, -16, 1.4, 1, 3),
+               (-26, 14, 3, 1.4, 2), (-14, 2, 1.6, 1.8, 1.6), (2, 2, 2, 1.4, 4), (16, 8, 2.4, 2.4, 2.4)]
     for i, (x, z, w, h, d) in enumerate(clutter):
-        base = R + 3 if x > 1 and z > 3 else R
+        base = R + 3 if z > -6 and x > -4 else R
         L.box("Cover", "Unit%d" % i, [x, base + 0.3 + h / 2, z], [w, h, d], "metal", rgba(0.6, 0.62, 0.64), "Metal")
-    L.deco("Tank", [-14, R + 3.6, 18], {"cylinder": [1.6, 3]}, rgba(0.5, 0.42, 0.34), "wood")
-    # The city around: blocks of other heights, looks only beyond reach.
+    L.deco("Tank", [-22, R + 2.6, 16], {"cylinder": [1.4, 2.6]}, rgba(0.5, 0.42, 0.34), "wood")
+    # The city around: blocks of other heights, out of reach.
     k = 0
     for gx in range(-4, 5):
         for gz in range(-4, 5):
@@ -712,22 +831,22 @@ def level7():
                    [rgba(0.7, 0.66, 0.6), rgba(0.6, 0.6, 0.64), rgba(0.74, 0.6, 0.5)][k % 3],
                    ["concrete", "brick", "concrete"][k % 3])
             k += 1
-    # Falling to the street is death; the elevator brings its rider up to the east roof.
-    L.feature("death_zone", "Street", [0, 1, 0], overrides=None)
-    L.feature("elevator", "Elevator", [24, 0, -6])
-    L.enemy("guard", [10, R + 1.2, -28], 0)
-    L.enemy("patroller", [4, R + 1.2, -14], 90, route=1)
-    L.enemy("guard", [-24, R + 1.2, 18], 200)
-    L.enemy("guard", [14, R + 4.2, 22], 210)
-    L.enemy("heavy", [18, R + 4.2, 12], 240)
-    L.enemy("patroller", [-12, R + 1.2, 6], 90, route=2)
-    L.enemy("guard", [6, R + 4.2, 8], 220)
-    L.enemy("guard", [-14, R + 1.2, 14], 180)
-    L.route(1, [[4, R + 1.2, -14], [14, R + 1.2, -14], [14, R + 1.2, -26]])
-    L.route(2, [[-12, R + 1.2, 6], [-28, R + 1.2, 6], [-28, R + 1.2, 10]])
-    pickups(L, [("ammo_rifle", "Ammo0", [-28, R + 0.5, -28]), ("health", "Health0", [-16, R + 0.5, 20]),
-                ("ammo_rifle", "Ammo1", [12, R + 0.5, -18]), ("weapon_sniper", "Sniper", [-18, R + 0.5, -26]),
-                ("ammo_sniper", "Ammo2", [-16, R + 0.5, -26])])
+    # Falling to the street is death.
+    L.death_floor("Street", [0, 1.5, 0], [220, 3, 220])
+    L.enemy("guard", [12, R + 1.3, -27], 0)
+    L.enemy("patroller", [0, R + 1.3, -14], 90, route=1)
+    L.enemy("guard", [-24, R + 1.3, 16], 200)
+    L.enemy("guard", [14, R + 4.3, 10], 210)
+    L.enemy("heavy", [16, R + 4.3, 2], 240)
+    L.enemy("patroller", [-14, R + 1.3, 10], 90, route=2)
+    L.enemy("guard", [4, R + 4.3, 8], 220)
+    L.enemy("guard", [-14, R + 1.3, 16], 180)
+    L.route(1, [[0, R + 1.3, -14], [14, R + 1.3, -13], [14, R + 1.3, -24]])
+    L.route(2, [[-14, R + 1.3, 10], [-26, R + 1.3, 8], [-26, R + 1.3, 2]])
+    pickups(L, [("ammo_rifle", "Ammo0", [-28, R + 0.3, -28]), ("weapon_sniper", "Sniper", [-18, R + 0.3, -28]),
+                ("ammo_sniper", "Ammo1", [-16, R + 0.3, -28]), ("ammo_rifle", "Ammo2", [-12, R + 0.3, -12]),
+                ("health", "Health0", [-16, R + 0.3, -2]), ("ammo_rifle", "Ammo3", [-2, R + 0.3, -28]),
+                ("water", "Water0", [-28, R + 0.3, -12])])
     return L
 
 
@@ -749,7 +868,9 @@ def level8():
     L.deco("GorgeFloor", [0, D - 40, 0], {"box": [140, 2, 100]}, rgba(0.3, 0.36, 0.28), "grass", group="Geometry")
     L.deco("River", [0, D - 38.9, 0], {"plane": [18, 100]}, rgba(0.2, 0.34, 0.4), group="Geometry")
     L.box("Geometry", "RailW", [-6.2, D + 0.6, 0], [0.4, 1.2, 90], "metal", rgba(0.55, 0.3, 0.2), "Metal")
-    L.box("Geometry", "RailE", [6.2, D + 0.6, 0], [0.4, 1.2, 90], "metal", rgba(0.55, 0.3, 0.2), "Metal")
+    for i, (z0, z1) in enumerate([(-45, -41.5), (-38.5, -11.5), (-8.5, 45)]):
+        L.box("Geometry", "RailE%d" % i, [6.2, D + 0.6, (z0 + z1) / 2], [0.4, 1.2, z1 - z0], "metal",
+              rgba(0.55, 0.3, 0.2), "Metal")
     for i, z in enumerate(range(-40, 50, 20)):
         L.deco("Pier%d" % i, [0, D - 20, z], {"box": [6, 40, 4]}, rgba(0.5, 0.48, 0.44), "concrete")
         for side in (-1, 1):
@@ -770,9 +891,15 @@ def level8():
     L.box("Cover", "Barrier", [4, D + 0.6, 52], [6, 1.2, 0.5], "concrete", rgba(0.75, 0.75, 0.7))
     for i, (x, z) in enumerate([(-30, -60), (24, -58), (-26, 64), (30, 60), (40, -52), (-40, 56)]):
         L.tree("Tree%d" % i, x, z, 8, D)
-    L.feature("death_zone", "Gorge", [0, D - 30, 0])
-    L.feature("damage_zone", "BurningCar", [3, D + 1, 8])
-    L.feature("moving_platform", "Gondola", [-9, D - 0.3, 0])
+    L.death_floor("Gorge", [0, D - 26, 0], [140, 6, 90])
+    L.hazard("BurningCar", [3, D + 1, 8], [4, 2, 6.4], 8, 0.8)
+    for i, (dx, dz, r) in enumerate([(0, 0, 0.9), (0.5, 1.2, 0.6), (-0.4, -1.3, 0.7)]):
+        L.deco("Fire%d" % i, [3 + dx, D + 2.1, 8 + dz], {"cone": [r, 1.6]}, rgba(1.0, 0.55, 0.15, 0.75), lit=False)
+        L.groups["Dressing"][-1]["components"][0]["transparent"] = True
+    L.add("Lamps", {"name": "FireGlow", "position": [3, D + 2.5, 8], "components": [
+        {"type": "Light", "lightType": "point", "color": rgba(1.0, 0.55, 0.2), "intensity": 1.6, "range": 9}]})
+    # A maintenance cradle running along the outside of the east rail, between two gaps in it.
+    L.platform("Cradle", [8, D - 0.15, -40], [8, D - 0.15, -10])
     L.enemy("guard", [2, D + 1, -16], 180)
     L.enemy("patroller", [-5, D + 1, -12], 0, route=1)
     L.enemy("guard", [0, D + 1, 4], 180)
@@ -785,6 +912,7 @@ def level8():
     L.route(2, [[6, D + 1, 49], [-8, D + 1, 49], [-8, D + 1, 54]])
     L.trigger_ambush("Ambush", [0, D + 1.5, 10], [12, 3, 3], ["Enemy5", "Enemy7"])
     pickups(L, [("ammo_rifle", "Ammo0", [-2, D + 0.3, -44]), ("ammo_rifle", "Ammo1", [4, D + 0.3, -2]),
+                ("ammo_rifle", "Ammo3", [-4, D + 0.3, 24]),
                 ("health", "Health0", [-4, D + 0.3, 12]), ("ammo_smg", "Ammo2", [2, D + 0.3, -36]),
                 ("weapon_smg", "Smg", [-2, D + 0.3, -36])])
     return L
@@ -820,7 +948,7 @@ def level9():
     mines = [(-4, -36), (6, -34), (-16, -36), (16, -38), (-6, -24), (-12, -20), (10, -22), (-22, -8), (4, -12),
              (14, -10), (-8, 0), (26, -12), (-18, 0), (8, 14), (-10, 20)]
     for i, (x, z) in enumerate(mines):
-        L.feature("mine", "Mine%d" % i, [x, 0.05, z], group="Mines")
+        L.prop("mine", "Mine%d" % i, [x, 0.04, z], group="Mines")
     # The farm at the far end, held by the enemy.
     L.house("Farm", -20, 40, 12, 8, 5, "brick", rgba(0.74, 0.62, 0.52), rgba(0.36, 0.2, 0.16))
     L.house("Barn", 18, 44, 14, 10, 6, "wood", rgba(0.55, 0.36, 0.26), rgba(0.3, 0.28, 0.26))
@@ -846,7 +974,8 @@ def level9():
     L.trigger_ambush("Ambush", [0, 1.5, 6], [118, 3, 3], ["Enemy7", "Enemy8"])
     pickups(L, [("weapon_sniper", "Sniper", [-2, 0.3, -50]), ("ammo_sniper", "Ammo0", [2, 0.3, -50]),
                 ("ammo_sniper", "Ammo1", [-14, 0.3, -46]), ("ammo_rifle", "Ammo2", [12, 0.3, -48]),
-                ("health", "Health0", [-18, 0.3, -46])])
+                ("health", "Health0", [-18, 0.3, -46]), ("ammo_rifle", "Ammo3", [0, 0.3, 0]),
+                ("ammo_sniper", "Ammo4", [4, 0.3, -44]), ("food", "Food0", [-12, 0.3, -48])])
     return L
 
 
@@ -888,11 +1017,14 @@ def level10():
         L.lamp("Lamp%d" % i, x, z, 6.5, color=rgba(1.0, 0.8, 0.52), rng=18, intensity=1.6)
     light_strip(L, "RunwayLight", [1.5, 0.06, -28], [0, 4], 18, rgba(0.25, 0.12, 0.04), rgba(1.0, 0.62, 0.2))
     light_strip(L, "RunwayLightE", [14.5, 0.06, -28], [0, 4], 18, rgba(0.25, 0.12, 0.04), rgba(1.0, 0.62, 0.2))
-    L.feature("barrel_chain", "FuelBarrels", [12, 0, -16])
-    L.feature("hanging_crate", "HangingCrate", [-24, 0, 24])
-    L.feature("weapon_spawner", "Armoury", [-40, 0, -30])
-    L.feature("breakable_window", "CommandWindow", [30, 1.8, 26.9])
-    L.feature("drag_crate", "LooseCrate", [-30, 0, -20])
+    L.barrels("FuelBarrels", 12, -16, 4)
+    L.barrels("HangarBarrels", -30, 34, 3)
+    L.add("Features", {"name": "Armoury", "template": "templates/world/pickups/weapon_spawn_shotgun.json",
+                       "position": [-40, 0.2, -30]})
+    for i, (x, z) in enumerate([(-12, -31), (-12, -29.8), (8, 21.5), (24, 30), (24, 31.2)]):
+        L.prop("breakable_crate", "Breakable%d" % i, [x, 0.45, z])
+    for i, (x, z) in enumerate([(-30, -20), (-31, -19), (-29.5, -21.2)]):
+        L.loose("Loose%d" % i, [x, 0.35, z])
     L.enemy("guard", [-10, 1, -14], 200)
     L.enemy("patroller", [0, 1, -18], 90, route=1)
     L.enemy("guard", [18, 1, -4], 220)
@@ -909,7 +1041,9 @@ def level10():
     L.item_ambush("Radio", [-36, 0.5, -30.5], ["Enemy9"])
     pickups(L, [("ammo_rifle", "Ammo0", [-34, 0.3, -40]), ("ammo_rifle", "Ammo1", [-8, 0.3, -24]),
                 ("health", "Health0", [-40, 0.3, -10]), ("ammo_shotgun", "Ammo2", [4, 0.3, -30]),
-                ("health", "Health1", [20, 0.3, 10]), ("ammo_rifle", "Ammo3", [14, 0.3, 22])])
+                ("health", "Health1", [20, 0.3, 10]), ("ammo_rifle", "Ammo3", [14, 0.3, 22]),
+                ("ammo_rifle", "Ammo4", [-20, 0.3, 0]), ("ammo_rifle", "Ammo5", [24, 0.3, -20]),
+                ("water", "Water0", [-38, 0.3, -34])])
     return L
 
 
