@@ -9,6 +9,7 @@
 #include "game/player/AmmoText.h"
 #include "game/player/CameraKick.h"
 #include "game/player/FPSPlayer.h"
+#include "game/player/FPSPlayerController.h"
 #include "game/player/FPSRigidBodyWalker.h"
 #include "game/player/HorizontalBob.h"
 #include "game/player/InputControl.h"
@@ -188,7 +189,14 @@ void Ironsights::update() {
 
     if (mainCam) {
         newFov = smoothDamp(mainCam->fieldOfView, nextFov, dampFOV, FovSmoothSpeed, dt);
-        if (Camera* weapCam = WeapCameraObj.get()) weapCam->fieldOfView = mainCam->fieldOfView - weaponCamFovDiff;
+        if (Camera* weapCam = WeapCameraObj.get()) {
+            weapCam->fieldOfView = mainCam->fieldOfView - weaponCamFovDiff;
+            // Through the sniper's scope the eye is at the lens: the gun is not in sight.
+            const FPSPlayerController* pc = FPSPlayerController::find(engine(), controller_);
+            const Object* scope = pc ? pc->sniperRetcile.get() : nullptr;
+            const bool scoped = scope && scope->activeInHierarchy();
+            if (weapCam->enabled() == scoped) weapCam->setEnabled(!scoped);
+        }
         mainCam->fieldOfView = newFov;
     }
 
