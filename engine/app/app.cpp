@@ -82,6 +82,9 @@ struct Run {
         engine.headless = opt.headless;
         engine.random().seed(opt.seed);
         if (!installContent(engine, assets, !opt.headless && kBackgroundThreads)) return 1;
+#ifdef __EMSCRIPTEN__
+        waitForLateContent(engine, web::lateContentProgress);
+#endif
         if (!services.install(engine, opt)) return 2;  // refused: a bad --script or --replay file
         if (hooks.beforeFirstScene) hooks.beforeFirstScene(engine, opt);
         std::string first = opt.scene.empty() ? engine.sceneSource()->nameOf(0) : opt.scene;
