@@ -12,6 +12,7 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_view.h"
+#include "engine/ui/minimap.h"
 #include "engine/ui/star_shape.h"
 #include "engine/ui/text.h"
 #include "engine/ui/touch_pad.h"
@@ -525,6 +526,8 @@ void registerUiComponents() {
     reg.add<Joystick>();
     reg.add<TouchPad>();
     reg.add<StarShape>();
+    reg.add<Minimap>();
+    reg.add<MinimapMarker>();
 }
 
 }  // namespace sl
