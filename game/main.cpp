@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
         ->needs("--autoplay")
         ->excludes("--level");
     int missions = 0;
+    bool stopWhenPlaying = false;
+    cli.add_flag("--stop-when-playing", stopWhenPlaying,
+                 "with --autoplay: end the run at the first frame of play, once the objective is accepted")
+        ->needs("--autoplay");
     cli.add_option("--missions", missions, "with --campaign: play this many missions, round the levels again and again")
         ->needs("--campaign")
         ->check(CLI::Range(1, 100000));
@@ -113,12 +117,13 @@ int main(int argc, char** argv) {
 
     sl::GameHooks hooks;
     hooks.registerComponents = [] { sl::registerGameComponents(); };
-    hooks.beforeFirstScene = [campaign, missions](sl::Engine& engine, const sl::AppOptions& opt) {
+    hooks.beforeFirstScene = [campaign, missions, stopWhenPlaying](sl::Engine& engine, const sl::AppOptions& opt) {
         sl::installStartupServices(engine, opt.ads, opt.headless);
         if (opt.autoplay) {
             sl::Autopilot& bot = sl::Autopilot::install(engine);
             bot.campaign = campaign;
             bot.missions = missions;
+            bot.stopWhenPlaying = stopWhenPlaying;
             // A campaign reports each mission as it ends; a single mission's result is the run's
             // own summary line.
             if (campaign && opt.summary)

@@ -366,6 +366,11 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
         return;
     }
     if (!accepted_) accepted_ = true, acceptedAt_ = now;
+    if (stopWhenPlaying && !finished_) {
+        // This frame is the first one with the playing HUD up: it is drawn, then the run ends.
+        finished_ = true;
+        engine.requestQuit(0);
+    }
     // The extra-time offer waits for an answer for ever; a bot must reach an outcome, so it
     // declines and the mission ends as lost.
     if (logic.ExtrapopUp && logic.ExtrapopUp->activeInHierarchy()) {

@@ -59,6 +59,8 @@ public:
     // Campaign: play this many missions, round the levels again and again, replaying losses
     // (0: once through the levels).
     int missions = 0;
+    // Ends the run at the first frame of play, once the objective is accepted (screenshots).
+    bool stopWhenPlaying = false;
     // Called when a mission's result is final (campaign: after the bonus was banked).
     std::function<void(Engine&, const MissionResult&)> onResult;
 
