@@ -53,8 +53,7 @@ static std::string jsonString(const std::string& s) {
     return out + "\"";
 }
 
-// The world and the profile as one hex number: two runs that agree on it ended in the same state.
-static std::string stateHash(const Engine& engine, const Store& profile) {
+std::string stateHash(const Engine& engine, const Store& profile) {
     StateHasher h;
     hashWorldState(engine, h);
     profile.forEach([&](std::string_view key, std::string_view value) {
