@@ -154,9 +154,17 @@ TEST_F(MainGameProps, APlayerTakesAGunAndAmmoShootsABarrelIntoASoldierAndABarrel
     ASSERT_NE(soldier, nullptr);
     aimAt(barrelA->object().position());
     EXPECT_EQ(prompt(), "");
-    pad->OnPointerDownShootButton();
-    for (int i = 0; i < 120 && !barrelA->detonated; ++i) engine.frame(kDt);
-    pad->OnPointerUpShootButton();
+    // Down the sights and in short bursts, aimed again after each, as a player fights the gun's
+    // climb: from the hip at twelve metres, hitting the barrel is left to the spread.
+    pad->OnPointerDownHolsterButton();
+    run(0.5);
+    for (int burst = 0; burst < 10 && !barrelA->detonated; ++burst) {
+        pad->OnPointerDownShootButton();
+        for (int i = 0; i < 12 && !barrelA->detonated; ++i) engine.frame(kDt);
+        pad->OnPointerUpShootButton();
+        if (!barrelA->detonated) aimAt(barrelA->object().position());
+    }
+    pad->OnPointerUpHolsterButton();
     ASSERT_TRUE(barrelA->detonated) << "hp left " << barrelA->hitPoints;
     EXPECT_GT(barrelB->hitPoints, 0) << "no shot reached the second barrel";
     EXPECT_FALSE(soldier->dead());
