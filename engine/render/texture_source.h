@@ -6,6 +6,7 @@
 //   {"solid": [r, g, b, a]}                                a 1x1 texture
 //   {"checker": {"size": 64, "cells": 8, "a": [..], "b": [..]}}
 //   {"noise": {"size": 64, "seed": 1, "a": [..], "b": [..]}}  speckled blend of two colours
+//   {"glow": 64}                                           a white spot fading out to its edge
 //   null                                                   no texture (the colour alone)
 #pragma once
 
@@ -20,7 +21,8 @@ namespace sl {
 
 struct TextureSource {
     // Disc and Ring: white shapes with smooth edges in alpha, for round interface controls.
-    enum class Kind : uint8_t { None, File, Solid, Checker, Noise, Disc, Ring };
+    // Glow: a white spot whose alpha falls off from the centre, for flashes, fire and smoke.
+    enum class Kind : uint8_t { None, File, Solid, Checker, Noise, Disc, Ring, Glow };
     Kind kind = Kind::None;
     std::string path;  // File: absolute path
     Color a = Color::white(), b = Color::black();
@@ -40,9 +42,10 @@ struct TextureSource {
     // A white disc filling the square, or a ring along its edge `cells` percent of the size thick.
     static TextureSource disc(int size);
     static TextureSource ring(int size, int thicknessPercent);
+    static TextureSource glow(int size);
 };
 
-// The pixels of a generated source (Solid, Checker, Noise, Disc, Ring), RGBA8 rows top to bottom.
+// The pixels of a generated source (Solid, Checker, Noise, Disc, Ring, Glow), RGBA8 rows top to bottom.
 // False for File and None.
 bool generatePixels(const TextureSource& src, std::vector<uint8_t>& rgba, int& width, int& height);
 

@@ -1,6 +1,7 @@
 // [world] Barrels, mines, breakables and hanging props: the fuse, the fall-off of the blast and
 // its line of sight, chains of barrels that end, the mine's two ways of going off and its guard
 // after a world shift, and props that break or fall once.
+#include "engine/fx/explosion.h"
 #include "engine/physics/body.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/player/WorldRecenter.h"
@@ -110,6 +111,30 @@ TEST_F(Props, BarrelsThatReachEachOtherInOneStepEachBlowOnceAndTheChainEnds) {
     seconds(3.0);
     for (ExplosiveObject* b : ring) EXPECT_TRUE(b->detonated);
     EXPECT_EQ(plays("explosion.wav"), 12) << "each barrel blows once";
+}
+
+TEST_F(Props, ABlastShowsAFireballThatSwellsAndFadesEveryTimeTheEffectIsTaken) {
+    ExplosiveObject* first = barrel({0, 0, 0});
+    ExplosiveObject* second = barrel({20, 0, 0});
+    first->ApplyDamage(100);
+    seconds(0.25);
+    ExplosionFx* fx = engine.findOfType<ExplosionFx>();
+    ASSERT_NE(fx, nullptr) << "the blast took the effect from the pool";
+    Object* ball = fx->fireball.get();
+    ASSERT_NE(ball, nullptr);
+    const float early = ball->localScale().x;
+    seconds(0.2);
+    EXPECT_GT(ball->localScale().x, early) << "it swells";
+    EXPECT_TRUE(ball->getComponent<MeshRenderer>()->visible());
+    seconds(0.7);
+    EXPECT_FALSE(ball->getComponent<MeshRenderer>()->visible()) << "and is gone by the end of its time";
+    seconds(3.0);  // the copy has gone back to the pool
+    second->ApplyDamage(100);
+    seconds(0.25);
+    int playing = 0;
+    for (ExplosionFx* f : engine.findAllOfType<ExplosionFx>())
+        playing += f->age() >= 0 && f->fireball && f->fireball->getComponent<MeshRenderer>()->visible();
+    EXPECT_EQ(playing, 1) << "a pooled copy plays again";
 }
 
 class Mines : public Props {
