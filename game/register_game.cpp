@@ -13,6 +13,8 @@ void registerWeaponComponents();
 void registerEnemyComponents();
 void registerPropComponents();
 void registerPickupComponents();
+void registerVolumeComponents();
+void registerAmbienceComponents();
 
 void registerGameComponents() {
     ClassRegistry::get().add<GlobalGameObject>();
@@ -24,6 +26,8 @@ void registerGameComponents() {
     registerEnemyComponents();
     registerPropComponents();
     registerPickupComponents();
+    registerVolumeComponents();
+    registerAmbienceComponents();
 }
 
 }  // namespace sl
