@@ -120,7 +120,7 @@ TEST_F(MainGameProps, APlayerTakesAGunAndAmmoShootsABarrelIntoASoldierAndABarrel
     Minimap* map = engine.findOfType<Minimap>();
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(map->object().activeInHierarchy()) << "on after the intro";
-    Ref<MinimapMarker> dot = part("Target")->getComponent<MinimapMarker>();
+    Ref<MinimapMarker> dot = engine.find("Levels/TestArea/Enemies/PropsTarget")->getComponent<MinimapMarker>();
     ASSERT_TRUE(dot);
     const Vec2 onMap = map->mapPoint(dot->object().position());
     EXPECT_LT(glm::length(onMap), 1.0f) << "within range";
@@ -153,7 +153,7 @@ TEST_F(MainGameProps, APlayerTakesAGunAndAmmoShootsABarrelIntoASoldierAndABarrel
     // blast reaches the soldier and the second barrel.
     auto* barrelA = part("BarrelA")->getComponent<ExplosiveObject>();
     auto* barrelB = part("BarrelB")->getComponent<ExplosiveObject>();
-    auto* soldier = part("Target")->getComponent<CharacterDamage>();
+    auto* soldier = engine.find("Levels/TestArea/Enemies/PropsTarget")->getComponent<CharacterDamage>();
     ASSERT_NE(soldier, nullptr);
     aimAt(barrelA->object().position());
     EXPECT_EQ(prompt(), "");
@@ -173,6 +173,7 @@ TEST_F(MainGameProps, APlayerTakesAGunAndAmmoShootsABarrelIntoASoldierAndABarrel
     ASSERT_TRUE(dot) << "the dead soldier is still there";
     EXPECT_TRUE(dot->removed()) << "but its dot has left the map";
     EXPECT_EQ(logic->tally().kills, 1);
+    EXPECT_EQ(logic->tally().enemies, 2) << "the practice soldier is one of the test area's enemies";
 
     // Out past the mine.
     auto* mine = part("Mine")->getComponent<MineExplosion>();
