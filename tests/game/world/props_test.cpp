@@ -4,6 +4,8 @@
 #include "engine/fx/explosion.h"
 #include "engine/physics/body.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/enemies/AI.h"
+#include "game/enemies/NPCAttack.h"
 #include "game/player/WorldRecenter.h"
 #include "game/weapons/shot_receivers.h"
 #include "game/world/props/AppleFall.h"
@@ -11,6 +13,9 @@
 #include "game/world/props/ExplosiveObject.h"
 #include "game/world/props/MineExplosion.h"
 #include "tests/game/world/world_fixture.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace sl::world_test {
 namespace {
@@ -211,6 +216,21 @@ TEST_F(Props, ABreakableGoesOnTheThirdFiftyAndStaysGone) {
     EXPECT_FALSE(crate->destroyed());
 }
 
+TEST_F(Props, AnEnemyGunBreaksAPropInItsWay) {
+    Object* guard = spawn(loadTemplate("templates/enemy_guard.json"), {0, 1, 0}, identityQuat());
+    auto* gun = guard->getComponent<NPCAttack>();
+    gun->inaccuracy = 0;
+    gun->damage = 50;
+    auto* crate = place("breakable_crate.json", {0, 1.2f, 4})->getComponent<BreakableObject>();
+    frames(2);
+    gun->AIComponent->lastVisiblePlayerPosition = {0, 1.2f, 12};
+    for (int i = 0; i < 3; ++i) {
+        guard->send("Fire");
+        frames(30);
+    }
+    EXPECT_TRUE(crate->broken) << "hp " << crate->hitPoints;
+}
+
 TEST_F(Props, AnAppleBumpedFallsOnceAndAShotAtItWhileFallingIsSilent) {
     Object* apple = place("hanging_apple.json", {0, 3, 0});
     Body* body = apple->getComponent<Body>();
@@ -229,6 +249,40 @@ TEST_F(Props, AnAppleBumpedFallsOnceAndAShotAtItWhileFallingIsSilent) {
     seconds(0.3);
     EXPECT_EQ(plays("apple_drop.wav"), 1);
     EXPECT_LT(apple->position().y, 2.9f);
+}
+
+}  // namespace
+}  // namespace sl::world_test
+
+namespace sl::world_test {
+namespace {
+
+TEST(PropsContent, TheContentCheckReportsABlastBlindToItsOwnLayerAndARespawnerWithNothingToPlace) {
+    registerEngineComponents();
+    registerGameComponents();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sl-props-content";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "templates");
+    std::ofstream(dir / "templates/blind_barrel.json") << R"({"name": "Barrel", "layer": 19, "components": [
+        {"type": "ExplosiveObject", "blastMask": 2048}]})";
+    std::ofstream(dir / "templates/good_mine.json") << R"({"name": "Mine", "layer": 19, "components": [
+        {"type": "MineExplosion", "blastMask": 526336}],
+        "children": [{"name": "Trigger", "layer": 2, "components": [
+        {"type": "MineExplosion", "isRadiusCollider": true}]}]})";
+    std::ofstream(dir / "templates/empty_spawn.json") << R"({"name": "Spawn", "components": [
+        {"type": "WeaponSpawn"}]})";
+    std::vector<std::string> problems;
+    EXPECT_FALSE(checkContent(dir.string(), problems));
+    auto reported = [&](const std::string& file, const std::string& what) {
+        for (const std::string& p : problems)
+            if (p.find(what) != std::string::npos && p.find(file) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(reported("blind_barrel.json", "field 'blastMask'"));
+    EXPECT_FALSE(reported("good_mine.json", "blastMask")) << "the trigger sphere's own mask does not matter";
+    EXPECT_TRUE(reported("empty_spawn.json", "field 'gunPrefab'"));
+    std::filesystem::remove_all(dir);
+    setAssetsDir(SL_ASSETS_DIR);
 }
 
 }  // namespace
