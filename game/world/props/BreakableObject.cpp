@@ -3,7 +3,6 @@
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
 #include "engine/physics/collider.h"
-#include "engine/render/mesh_renderer.h"
 #include "game/world/props/blast.h"
 
 namespace sl {
@@ -27,7 +26,7 @@ void BreakableObject::ApplyDamage(float damage) {
         src->pitch = blast::randomPitch(engine(), kPitchLow);
         src->play();
     }
-    if (MeshRenderer* mesh = self.getComponent<MeshRenderer>()) mesh->Hide();
+    blast::hide(self);
     if (BoxCollider* box = self.getComponent<BoxCollider>()) box->setEnabled(false);
     broken = true;
 }

@@ -4,7 +4,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/physics/collider.h"
-#include "engine/render/mesh_renderer.h"
 #include "game/world/props/blast.h"
 
 namespace sl {
@@ -48,7 +47,7 @@ void ExplosiveObject::ApplyDamage(float damage) {
 Routine ExplosiveObject::Detonate() {
     co_await wait(damageDelay);
     Object& self = object();
-    if (MeshRenderer* mesh = self.getComponent<MeshRenderer>()) mesh->Hide();
+    blast::hide(self);
     if (AudioSource* src = self.getComponent<AudioSource>()) {
         src->pitch = blast::randomPitch(engine(), kPitchLow);
         src->play();

@@ -5,7 +5,6 @@
 #include "engine/core/object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/mesh_renderer.h"
 #include "game/player/CameraKick.h"
 #include "game/player/WorldRecenter.h"
 #include "game/world/props/blast.h"
@@ -128,7 +127,7 @@ Routine MineExplosion::Detonate() {
 
 void MineExplosion::explode() {
     Object& self = object();
-    if (MeshRenderer* mesh = self.getComponent<MeshRenderer>()) mesh->Hide();
+    blast::hide(self);
     if (AudioSource* src = self.getComponent<AudioSource>()) {
         src->clip = explosionFX;
         src->pitch = blast::randomPitch(engine(), kPitchLow);

@@ -6,6 +6,8 @@
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/model_renderer.h"
 #include "game/enemies/CharacterDamage.h"
 #include "game/player/CameraKick.h"
 #include "game/player/FPSPlayer.h"
@@ -43,6 +45,11 @@ bool deliver(Object& o, float amount, Vec3 origin) {
         default:
             return false;
     }
+}
+
+void hide(Object& o) {
+    o.forEachInSubtree<MeshRenderer>([](MeshRenderer& m) { m.Hide(); });
+    o.forEachInSubtree<ModelRenderer>([](ModelRenderer& m) { m.Hide(); });
 }
 
 float randomPitch(Engine& engine, float p) {

@@ -27,6 +27,10 @@ constexpr int kPropLayer = 19;
 // Hands `amount` to the receiver of `o`'s layer; true when one took it.
 bool deliver(Object& o, float amount, Vec3 origin);
 
+// Stops drawing the object's meshes and models, its children's included: a barrel built of
+// parts (or a packaged model under it) vanishes whole.
+void hide(Object& o);
+
 // A pitch in [p x s, s], s the time scale.
 float randomPitch(Engine& engine, float p);
 

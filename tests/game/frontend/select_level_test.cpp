@@ -80,8 +80,8 @@ TEST_F(LevelSelection, OffersExactlyTheLevelsOfTheMissionScene) {
         }
     }
     setAssetsDir(SL_ASSETS_DIR);
-    EXPECT_EQ(sceneChildCount("MainGame", "Levels", LevelCompleted::kTestAreaTag), 3) << "the shipped mission scene";
-    EXPECT_EQ(sceneChildCount("MainGame", "Levels"), 4) << "with the test area";
+    EXPECT_EQ(sceneChildCount("MainGame", "Levels", LevelCompleted::kTestAreaTag), 10) << "the shipped mission scene";
+    EXPECT_EQ(sceneChildCount("MainGame", "Levels"), 11) << "with the test area";
     EXPECT_EQ(sceneChildCount("MainGame", "Nowhere"), -1);
 }
 
