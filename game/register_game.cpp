@@ -11,6 +11,9 @@ void registerFrontendComponents();
 void registerPlayerComponents();
 void registerWeaponComponents();
 void registerEnemyComponents();
+void registerPropComponents();
+void registerPickupComponents();
+void registerVolumeComponents();
 
 void registerGameComponents() {
     ClassRegistry::get().add<GlobalGameObject>();
@@ -20,6 +23,9 @@ void registerGameComponents() {
     registerPlayerComponents();
     registerWeaponComponents();
     registerEnemyComponents();
+    registerPropComponents();
+    registerPickupComponents();
+    registerVolumeComponents();
 }
 
 }  // namespace sl

@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/minimap.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/star_shape.h"
@@ -528,6 +529,8 @@ void registerUiComponents() {
     reg.add<Joystick>();
     reg.add<TouchPad>();
     reg.add<StarShape>();
+    reg.add<Minimap>();
+    reg.add<MinimapMarker>();
 }
 
 }  // namespace sl
