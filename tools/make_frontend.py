@@ -184,18 +184,20 @@ def armory():
 # ------------------------------------------------------------------ settings
 
 def slider_row(name, caption, y, x, lo, hi, step, root):
+    # Named after the setting, so a scripted session can drag it by name.
     p = f"{root}/{name}"
+    slider = name + "Slider"
     return {"name": name, "components": [rect((0.5, 0), pivot=(0.5, 0), size=(800, 136), offset=(x, y))],
             "children": [
                 label("Caption", rect((0, 0), pivot=(0, 0), size=(560, 50), offset=(0, 0)), caption, 40, WHITE,
                       "Left", face="condensed"),
                 label("Value", rect((1, 0), pivot=(1, 0), size=(220, 50), offset=(0, 0)), "", 40, GOLD, "Right",
                       face="condensed", bold=True),
-                {"name": "Slider", "components": [
+                {"name": slider, "components": [
                     rect((0, 0), (1, 0), pivot=(0.5, 0), size=(0, 90), offset=(0, 46)),
                     image([0, 0, 0, 0]),
                     {"type": "Slider", "minValue": lo, "maxValue": hi, "step": step, "value": lo,
-                     "fill": {"ref": p + "/Slider/Track/Fill"}, "handle": {"ref": p + "/Slider/Track/Handle"},
+                     "fill": {"ref": f"{p}/{slider}/Track/Fill"}, "handle": {"ref": f"{p}/{slider}/Track/Handle"},
                      "onValueChanged": [{"target": "", "call": "SettingsScreen.Changed"}]}],
                  "children": [{"name": "Track", "components": [
                      rect((0, 0.5), (1, 0.5), size=(0, 14)),
@@ -209,15 +211,16 @@ def slider_row(name, caption, y, x, lo, hi, step, root):
 
 def toggle_row(name, caption, y, x, root):
     p = f"{root}/{name}"
+    toggle = name + "Toggle"
     return {"name": name, "components": [rect((0.5, 0), pivot=(0.5, 0), size=(800, 90), offset=(x, y))],
             "children": [
                 label("Caption", rect((0, 0.5), pivot=(0, 0.5), size=(560, 60)), caption, 40, WHITE, "Left",
                       face="condensed"),
-                {"name": "Toggle", "components": [
+                {"name": toggle, "components": [
                     rect((1, 0.5), pivot=(1, 0.5), size=(180, 90)),
                     image([0.3, 0.32, 0.28, 1], shape="Rounded", cornerRadius=45),
-                    {"type": "Toggle", "on": {"ref": p + "/Toggle/On"}, "off": {"ref": p + "/Toggle/Off"},
-                     "onClick": [{"target": "", "call": "SettingsScreen.Changed"}]}],
+                    {"type": "Toggle", "on": {"ref": f"{p}/{toggle}/On"}, "off": {"ref": f"{p}/{toggle}/Off"},
+                     "onClick": [{"target": "", "call": f"SettingsScreen.{name}Toggled"}]}],
                  "children": [
                      {"name": "On", "components": [fill(), image(OLIVE, shape="Rounded", cornerRadius=38,
                                                                 raycastTarget=False)],
@@ -301,9 +304,9 @@ def settings_panel():
     return {"name": "Settings", "components": [
         {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 60},
         {"type": "SettingsScreen", "panel": {"ref": p},
-         "look": {"ref": p + "/Look/Slider"}, "aim": {"ref": p + "/Aim/Slider"}, "fov": {"ref": p + "/Fov/Slider"},
-         "music": {"ref": p + "/Music/Slider"}, "sound": {"ref": p + "/Sound/Slider"},
-         "invertY": {"ref": p + "/InvertY/Toggle"}, "leftHanded": {"ref": p + "/LeftHanded/Toggle"},
+         "look": {"ref": p + "/Look/LookSlider"}, "aim": {"ref": p + "/Aim/AimSlider"}, "fov": {"ref": p + "/Fov/FovSlider"},
+         "music": {"ref": p + "/Music/MusicSlider"}, "sound": {"ref": p + "/Sound/SoundSlider"},
+         "invertY": {"ref": p + "/InvertY/InvertYToggle"}, "leftHanded": {"ref": p + "/LeftHanded/LeftHandedToggle"},
          "lookValue": {"ref": p + "/Look/Value"}, "aimValue": {"ref": p + "/Aim/Value"},
          "fovValue": {"ref": p + "/Fov/Value"}, "musicValue": {"ref": p + "/Music/Value"},
          "soundValue": {"ref": p + "/Sound/Value"}, "qualityText": {"ref": p + "/QualityText"},
