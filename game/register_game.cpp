@@ -14,6 +14,7 @@ void registerEnemyComponents();
 void registerPropComponents();
 void registerPickupComponents();
 void registerVolumeComponents();
+void registerAmbienceComponents();
 
 void registerGameComponents() {
     ClassRegistry::get().add<GlobalGameObject>();
@@ -26,6 +27,7 @@ void registerGameComponents() {
     registerPropComponents();
     registerPickupComponents();
     registerVolumeComponents();
+    registerAmbienceComponents();
 }
 
 }  // namespace sl

@@ -1,5 +1,7 @@
 // The browser build end to end, in headless Chromium (ANGLE on SwiftShader, so WebGL 2 with no
-// GPU): real touch events through the splash, main menu, level select and mission intro, a
+// GPU): the splash up while the server still holds the second asset package back, and no
+// other scene before it arrives; real touch events through the splash, main menu, level
+// select and mission intro, a
 // drag on the joystick that must move the player (read from the run summary the game prints
 // on the console), screenshots that must not be blank, and a reload that must find the stored
 // progress. Then the web layer's limits against this server, from inside the page.
@@ -160,8 +162,15 @@ function pngStats(buf) {
 }
 
 async function main() {
-  for (const f of ["index.html", "strikeline.js", "strikeline.wasm", "strikeline.data"])
+  const sizes = {};
+  for (const f of ["index.html", "strikeline.js", "strikeline.wasm", "strikeline.data", "strikeline-more.data"]) {
     if (!fs.existsSync(path.join(buildDir, f))) throw new Error(`no ${f} in ${buildDir}: build with ./run web`);
+    sizes[f] = zlib.gzipSync(fs.readFileSync(path.join(buildDir, f)), { level: 6 }).length / 1048576;
+  }
+  const firstMb = sizes["strikeline.js"] + sizes["strikeline.wasm"] + sizes["strikeline.data"];
+  say(`first download ${firstMb.toFixed(2)} MB gzipped (wasm ${sizes["strikeline.wasm"].toFixed(2)}, js ` +
+    `${sizes["strikeline.js"].toFixed(2)}, data ${sizes["strikeline.data"].toFixed(2)}); after the splash ` +
+    `${sizes["strikeline-more.data"].toFixed(2)} MB`);
   fs.mkdirSync(shotsDir, { recursive: true });
 
   // Routes for the web layer's limits.
@@ -180,7 +189,11 @@ async function main() {
       r.on("close", () => clearInterval(t));
     },
   };
-  const server = await startServer({ root: buildDir, host: "127.0.0.1", port: 0, routes });
+  // The second package is held back until the test has seen the splash up without it.
+  let releaseLate;
+  const lateHeld = new Promise((r) => { releaseLate = r; });
+  const server = await startServer({ root: buildDir, host: "127.0.0.1", port: 0, routes,
+    gate: (p) => (p === "/strikeline-more.data" ? lateHeld : null) });
   const base = `http://127.0.0.1:${server.address().port}`;
   const profileDir = fs.mkdtempSync(path.join(os.tmpdir(), "strikeline-chromium-"));
   const { child, url } = await launchChromium(profileDir);
@@ -273,6 +286,20 @@ async function main() {
     say("the game runs");
     const gl = await evaluate("(() => { const c = document.createElement('canvas').getContext('webgl2'); return !!c; })()");
     if (!gl) throw new Error("no WebGL 2 in this browser");
+
+    // The splash is up on the first package alone, and stays past its own time while the
+    // rest is held back: the next scene waits for its assets.
+    if ((await summary()).scene !== "Splash") throw new Error("the game did not start on the splash");
+    await sleep(4000);
+    const held = await summary();
+    if (held.scene !== "Splash") throw new Error(`'${held.scene}' came up before its assets had arrived`);
+    if ((await evaluate("Module.slLateProgress")) >= 1) throw new Error("the held-back package counts as arrived");
+    await shot("web-splash.png");
+    const missing = lines.find((l) => /cannot be (opened|read)/.test(l));
+    if (missing) throw new Error("the splash wanted a file of the second package: " + missing);
+    releaseLate();
+    await waitFor("the rest of the assets", () => evaluate("Module.slLateProgress >= 1"), 60);
+    say("the rest of the assets arrived after the splash");
 
     await tap({ x: WIDTH / 2, y: HEIGHT / 2 });  // a tap on the splash does no harm
     await waitFor("the main menu", () => widgetAt("MenuCanvas/MainMenu/PlayButton"), 60);

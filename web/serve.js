@@ -23,8 +23,9 @@ function gzipped(file, st) {
   return data;
 }
 
-// routes: { "/path": (req, res) => void } answered before files.
-function startServer({ root, host = "127.0.0.1", port = 8080, routes = {} }) {
+// routes: { "/path": (req, res) => void } answered before files; gate(pathname): a promise a
+// file's answer waits for (a test holding a download back), or nothing.
+function startServer({ root, host = "127.0.0.1", port = 8080, routes = {}, gate = () => null }) {
   const base = path.resolve(root);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://localhost");
@@ -47,7 +48,7 @@ function startServer({ root, host = "127.0.0.1", port = 8080, routes = {} }) {
       res.writeHead(403).end();
       return;
     }
-    fs.stat(file, (err, st) => {
+    Promise.resolve(gate(url.pathname)).then(() => fs.stat(file, (err, st) => {
       if (err || !st.isFile()) {
         res.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
         return;
@@ -63,7 +64,7 @@ function startServer({ root, host = "127.0.0.1", port = 8080, routes = {} }) {
       if (req.method === "HEAD") return res.end();
       if (packed) res.end(packed);
       else fs.createReadStream(file).pipe(res);
-    });
+    }));
   });
   return new Promise((resolve, reject) => {
     server.once("error", reject);

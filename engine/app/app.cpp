@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +63,11 @@ std::string stateHash(const Engine& engine, const Store& profile) {
     return fmt::format("{:016x}", h.value);
 }
 
+double frameLimitWait(double elapsed, double maxFrameRate) {
+    if (maxFrameRate <= 0) return 0;
+    return std::max(0.0, 1.0 / maxFrameRate - elapsed);
+}
+
 // One run of the game, from the first scene to the summary line.
 struct Run {
     Run(const AppOptions& o, const GameHooks& h, const std::string& storePath)
@@ -75,6 +81,9 @@ struct Run {
         engine.headless = opt.headless;
         engine.random().seed(opt.seed);
         if (!installContent(engine, assets, !opt.headless && kBackgroundThreads)) return 1;
+#ifdef __EMSCRIPTEN__
+        waitForLateContent(engine, web::lateContentProgress);
+#endif
         if (!services.install(engine, opt)) return 2;  // refused: a bad --script or --replay file
         if (hooks.beforeFirstScene) hooks.beforeFirstScene(engine, opt);
         std::string first = opt.scene.empty() ? engine.sceneSource()->nameOf(0) : opt.scene;
@@ -102,6 +111,14 @@ struct Run {
         engine.frame(dt);
         services.present(engine);
         ++frames;
+#ifndef __EMSCRIPTEN__
+        // The browser paces frames itself; a headless run never waits.
+        if (!opt.headless)
+            if (double wait = frameLimitWait(std::chrono::duration<double>(Clock::now() - last).count(),
+                                             engine.time().maxFrameRate);
+                wait > 0)
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+#endif
         return true;
     }
 

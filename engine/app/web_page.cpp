@@ -21,6 +21,10 @@ EM_JS(void, sl_js_sync_profile, (), {
     if (Module.slSyncProfile) Module.slSyncProfile();
 });
 
+EM_JS(double, sl_js_late_progress, (), {
+    return Module.slLateProgress === undefined ? 1 : Module.slLateProgress;
+});
+
 EM_JS(void, sl_js_open, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener");
 });
@@ -46,6 +50,8 @@ void installPage(Store& profile) {
     setOpenAddressHook([](const std::string& url) { sl_js_open(url.c_str()); });
     sl_js_watch_page();
 }
+
+float lateContentProgress() { return static_cast<float>(sl_js_late_progress()); }
 
 }  // namespace sl::web
 

@@ -14,6 +14,9 @@ namespace web {
 // what is pending; addresses open in the browser.
 void installPage(Store& profile);
 
+// How much of the content fetched after the first scene has arrived (0..1; web/pre.js).
+float lateContentProgress();
+
 }  // namespace web
 }  // namespace sl
 #endif

@@ -4,8 +4,10 @@
 #include "engine/content/template_ref.h"
 #include "engine/core/log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <unordered_map>
@@ -61,9 +63,26 @@ public:
     }
 
     float prepareProgress(const std::string& name) const override {
-        std::lock_guard lock(mutex_);
-        auto it = prepared_.find(name);
-        return it == prepared_.end() ? 0.0f : it->second.progress->load();
+        float read = 0.0f;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = prepared_.find(name);
+            if (it != prepared_.end()) read = it->second.progress->load();
+        }
+        // A scene waiting for late content stays short of done, following the download.
+        return ready(name) ? read : std::min(read, std::clamp(late_(), 0.0f, 0.99f));
+    }
+
+    bool ready(const std::string& name) const override {
+        if (!late_ || (!scenes_.empty() && name == scenes_.front())) return true;
+        if (lateArrived_) return true;
+        lateArrived_ = late_() >= 1.0f;
+        return lateArrived_;
+    }
+
+    void waitForLate(std::function<float()> arrived) {
+        late_ = std::move(arrived);
+        lateArrived_ = false;
     }
 
     bool build(Engine& engine, const std::string& name, Scene& scene, std::string& error) override {
@@ -120,6 +139,8 @@ private:
     std::string dir_;
     std::vector<std::string> scenes_;
     bool threads_ = true;
+    std::function<float()> late_;
+    mutable bool lateArrived_ = false;  // once there, it stays
     mutable std::mutex mutex_;
     std::unordered_map<std::string, Prepared> prepared_;
 };
@@ -156,6 +177,13 @@ bool installContent(Engine& engine, const std::string& dir, bool backgroundThrea
         names.push_back(n.get<std::string>());
     }
     engine.setSceneSource(std::make_unique<ContentSceneSource>(dir, std::move(names), backgroundThreads));
+    return true;
+}
+
+bool waitForLateContent(Engine& engine, std::function<float()> arrived) {
+    auto* source = dynamic_cast<ContentSceneSource*>(engine.sceneSource());
+    if (!source) return false;
+    source->waitForLate(std::move(arrived));
     return true;
 }
 

@@ -478,7 +478,7 @@ void Engine::frame(double realSeconds) {
         if (load->done_ || load->failed_ || !load->allowActivation || !pendingScene_.empty()) continue;
         if (source_ && source_->prepareProgress(load->name_) >= 1.0f) pendingScene_ = load->name_;
     }
-    if (!pendingScene_.empty()) performSceneSwitch();
+    if (!pendingScene_.empty() && (!source_ || source_->ready(pendingScene_))) performSceneSwitch();
     g_current = prev ? prev : this;
 }
 

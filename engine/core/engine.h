@@ -68,6 +68,9 @@ public:
     // main thread once prepared.
     virtual void prepare(const std::string& name) = 0;
     virtual float prepareProgress(const std::string& name) const = 0;
+    // False while what the scene needs has not arrived yet (a browser fetching it after the
+    // first scene is up): a switch to it waits, the current scene playing on meanwhile.
+    virtual bool ready(const std::string& /*name*/) const { return true; }
 };
 
 // A scene load started in the background. Progress runs to 0.9 while preparing and the scene

@@ -7,6 +7,9 @@
   const cover = document.getElementById("cover");
   const fill = document.getElementById("fill");
   const status = document.getElementById("status");
+  const late = document.getElementById("late");
+  const lateFill = document.getElementById("late-fill");
+  const lateLabel = document.getElementById("late-label");
 
   function showError(text) {
     cover.classList.remove("hidden");
@@ -49,15 +52,20 @@
     arguments: args,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    setStatus: (text) => {
-      // "Downloading data... (done/total)" while the assets arrive.
-      const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
-      if (m) {
-        fill.style.width = Math.min(100, (100 * Number(m[1])) / Math.max(1, Number(m[2]))) + "%";
-        status.textContent = "Downloading " + (Number(m[2]) / 1048576).toFixed(1) + " MB";
-      } else if (text) {
-        status.textContent = text.replace(/\.\.\.$/, "\u2026");
+    setStatus: (text) => { if (text) status.textContent = text.replace(/\.\.\.$/, "\u2026"); },
+    // The first package fills the cover's bar; the rest arrives under the splash, on a thin bar
+    // of its own (the game holds the next scene until it is in).
+    slPackageProgress: (which, done, total) => {
+      const [bar, label] = which === "first" ? [fill, status] : [lateFill, lateLabel];
+      if (which === "late") late.classList.toggle("hidden", total > 0 && done >= total);
+      if (done < 0) {
+        label.textContent = "Waiting for the connection\u2026";
+        return;
       }
+      bar.style.width = Math.min(100, (100 * done) / Math.max(1, total)) + "%";
+      if (which === "first") label.textContent = total ? "Downloading " + (total / 1048576).toFixed(1) + " MB" : "Loading\u2026";
+      else label.textContent = "Loading " + Math.floor((100 * done) / Math.max(1, total)) + "%";
+      if (which === "late" && done >= total) registerWorker();
     },
     onRuntimeInitialized: () => { cover.classList.add("hidden"); canvas.focus(); },
     onAbort: (what) => showError("Strikeline stopped: " + what),
@@ -69,7 +77,11 @@
   script.onerror = () => showError("The game could not be downloaded. Check the connection and reload.");
   document.body.appendChild(script);
 
-  if ("serviceWorker" in navigator && (location.protocol === "https:" || location.hostname === "127.0.0.1" ||
-      location.hostname === "localhost"))
-    navigator.serviceWorker.register("sw.js").catch(() => {});
+  // Offline play: registered once everything is in, so that its copies of the game's files come
+  // from the browser's cache instead of competing with the first download.
+  function registerWorker() {
+    if ("serviceWorker" in navigator && (location.protocol === "https:" || location.hostname === "127.0.0.1" ||
+        location.hostname === "localhost"))
+      navigator.serviceWorker.register("sw.js").catch(() => {});
+  }
 })();

@@ -4,10 +4,12 @@
 "use strict";
 const CACHE = "strikeline";
 const FILES = ["./", "index.html", "page.js", "manifest.webmanifest", "icon-192.png", "icon-512.png",
-  "strikeline.js", "strikeline.wasm", "strikeline.data"];
+  "strikeline.js", "strikeline.wasm", "strikeline.data", "strikeline-more.data"];
 
+// The page registers this once it has every file, so the copies come from the browser's cache.
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: "force-cache" }))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener("activate", (event) => event.waitUntil(self.clients.claim()));

@@ -1,7 +1,7 @@
-// Registers the world volumes, movers and the dragging tool for scene files.
+// Registers the world volumes and movers for scene files (the dragging tool, which sits on the
+// player, is registered with the player).
 #include "engine/core/describe.h"
 #include "game/world/volumes/DamageZone.h"
-#include "game/world/volumes/DragRigidbody.h"
 #include "game/world/volumes/EdgeClimbTrigger.h"
 #include "game/world/volumes/ElevatorCrushCollider.h"
 #include "game/world/volumes/InstantDeathCollider.h"
@@ -25,7 +25,6 @@ void registerVolumeComponents() {
     r.add<ElevatorCrushCollider>();
     r.add<MovingPlatform>();
     r.add<MovingElevator>();
-    r.add<DragRigidbody>();
 }
 
 }  // namespace sl

@@ -214,6 +214,39 @@ TEST_F(ContentTest, BackgroundLoadReportsProgressAndSwitchesWhenAllowed) {
     EXPECT_EQ(engine.find("One"), nullptr);
 }
 
+TEST_F(ContentTest, ScenesButTheFirstWaitForLateContent) {
+    write("scenes/First.json", R"({"scene": "First", "objects": [{"name": "One"}]})");
+    write("scenes/Second.json", R"({"scene": "Second", "objects": [{"name": "Two"}]})");
+    ASSERT_TRUE(installContent(engine, dir.string(), false));
+    ASSERT_TRUE(engine.switchSceneNow("First"));
+    float arrived = 0.4f;
+    ASSERT_TRUE(waitForLateContent(engine, [&] { return arrived; }));
+
+    // A direct switch is held, the current scene playing on, until everything is there.
+    ASSERT_TRUE(engine.loadScene("Second"));
+    for (int i = 0; i < 3; ++i) engine.frame(0.02);
+    EXPECT_EQ(engine.activeScene().name(), "First");
+    EXPECT_NE(engine.find("One"), nullptr);
+    arrived = 1.0f;
+    engine.frame(0.02);
+    EXPECT_EQ(engine.activeScene().name(), "Second");
+
+    // The first scene never waits; a background load follows the download and stops short.
+    arrived = 0.5f;
+    ASSERT_TRUE(waitForLateContent(engine, [&] { return arrived; }));
+    ASSERT_TRUE(engine.loadScene("First"));
+    engine.frame(0.02);
+    EXPECT_EQ(engine.activeScene().name(), "First");
+    auto op = engine.loadSceneInBackground("Second");
+    for (int i = 0; i < 3; ++i) engine.frame(0.02);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f * 0.5f);
+    EXPECT_EQ(engine.activeScene().name(), "First");
+    arrived = 1.0f;
+    engine.frame(0.02);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(engine.activeScene().name(), "Second");
+}
+
 TEST_F(ContentTest, PersistentObjectsSurviveASceneChange) {
     write("scenes/First.json", R"({"scene": "First", "objects": [{"name": "Keeper"}, {"name": "Local"}]})");
     write("scenes/Second.json", R"({"scene": "Second", "objects": []})");
