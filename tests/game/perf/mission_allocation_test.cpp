@@ -1,6 +1,5 @@
 // [mission][perf] the shipped "MainGame" scene with every service a headless run has, idle and
-// with the bot playing, allocates nothing per frame once it has settled: the fight to come adds
-// its own load on top of this budget.
+// with the bot playing under the soldiers' fire, allocates nothing per frame once it has settled.
 #include "engine/ads/ads.h"
 #include "engine/anim/anim_system.h"
 #include "engine/app/services.h"
@@ -12,6 +11,7 @@
 #include "engine/render/renderer.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
+#include "game/enemies/NPCAttack.h"
 #include "game/mission/GameLogic.h"
 #include "game/player/Autopilot.h"
 #include "game/player/FPSPlayer.h"
@@ -34,15 +34,12 @@ class MissionAllocationTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MissionAllocationTest, SteadyStateFramesAllocateNothing) {
     if (!test::kCountsAllocations) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
-    // Known open: mid-fight a few allocations remain (about 21 in 300 frames: a pooled copy
-    // woken again, a voice's first record, the physics and animation lists still growing). The
-    // case goes back on when those are mended; the idle case holds today.
-    if (GetParam().autopilot) GTEST_SKIP() << "the fight still allocates now and then (see the comment)";
     registerEngineComponents();
     registerGameComponents();
     Store store;
     setStore(&store);
     store.setInt("levelSelected", 1);
+    store.setInt("settingsDone8", 2000);      // the first-run defaults are in: they keep the time below
     store.setFloat("Level1Time", 100000.0f);  // the countdown never ends the run
     {
         Engine engine;
@@ -63,11 +60,18 @@ TEST_P(MissionAllocationTest, SteadyStateFramesAllocateNothing) {
         ASSERT_TRUE(engine.switchSceneNow("MainGame")) << engine.lastSceneError();
         // The soldiers find and shoot the player; every hit still lands (flash, sound, readout),
         // but a death would end the mission and with it the steady state this measures.
-        if (GameLogic::instance && GameLogic::instance->player)
-            if (auto* body = GameLogic::instance->player->getComponent<FPSPlayer>()) body->invulnerable = true;
+        FPSPlayer* body = engine.findOfType<FPSPlayer>();
+        ASSERT_NE(body, nullptr);
+        body->invulnerable = true;
         // Intro, objective panel and the first steps; queues and lists reach their working size.
         engine.runFrames(60 * 10, 1.0 / 60);
         ASSERT_TRUE(GameLogic::instance);
+        auto enemyShots = [&engine] {
+            int n = 0;
+            for (NPCAttack* gun : engine.findAllOfType<NPCAttack>()) n += gun->shotsTotal();
+            return n;
+        };
+        const int shotsBefore = enemyShots();
         long total = 0, worst = 0, frames = 0;
         for (; frames < 300; ++frames) {
             test::AllocationCount count;
@@ -77,6 +81,10 @@ TEST_P(MissionAllocationTest, SteadyStateFramesAllocateNothing) {
         }
         ASSERT_EQ(engine.activeScene().name(), "MainGame");
         EXPECT_EQ(total, 0) << "over " << frames << " frames; worst frame " << worst;
+        // The fight is on: the soldiers fire at the player (sounds, tracers, hits, pain flashes).
+        if (GetParam().autopilot) {
+            EXPECT_GT(enemyShots(), shotsBefore);
+        }
     }
     ads::setAdsMode("none");
     setStore(nullptr);
