@@ -1,22 +1,11 @@
 // A whole mission frame: the shipped "MainGame" scene with every service a headless run has
 // (physics, input, audio, animation, interface on the null renderer), idle (/0) and with the
 // autopilot walking and fighting (/1), with the heap allocations a frame makes.
-#include "engine/ads/ads.h"
-#include "engine/anim/anim_system.h"
-#include "engine/app/services.h"
-#include "engine/audio/audio.h"
-#include "engine/content/content.h"
 #include "engine/core/log.h"
-#include "engine/input/input.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/renderer.h"
-#include "engine/store/store.h"
-#include "engine/ui/ui_system.h"
 #include "game/mission/GameLogic.h"
-#include "game/player/Autopilot.h"
 #include "game/player/FPSPlayer.h"
-#include "game/register_game.h"
 #include "tests/support/counting_allocator.h"
+#include "tests/support/shipped_game.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,26 +19,10 @@ namespace {
 
 void BM_MissionFrame(benchmark::State& state) {
     log::setLevel(log::Level::Warn);
-    registerEngineComponents();
-    registerGameComponents();
     Store store;
-    setStore(&store);
-    store.setInt("levelSelected", 1);
-    store.setInt("settingsDone8", 2000);      // a profile past its first run
-    store.setFloat("Level1Time", 100000.0f);  // the countdown never ends the run
     {
         Engine engine;
-        ads::setAdsMode("none");
-        installContent(engine, SL_ASSETS_DIR, false);
-        ads::installAds(engine, true);
-        installPhysics(engine);
-        installInput(engine, std::string(SL_ASSETS_DIR) + "/config/bindings.json");
-        installRenderer(engine, true);
-        installAudio(engine, true);
-        installAnim(engine);
-        installUi(engine);
-        if (state.range(0)) Autopilot::install(engine);
-        if (!engine.switchSceneNow("MainGame")) {
+        if (!test::openShippedMission(engine, store, state.range(0) != 0)) {
             state.SkipWithError("MainGame did not load");
             return;
         }
