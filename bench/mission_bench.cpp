@@ -1,6 +1,7 @@
 // A whole mission frame: the shipped "MainGame" scene with every service a headless run has
 // (physics, input, audio, animation, interface on the null renderer), idle (/0) and with the
-// autopilot walking and fighting (/1), with the heap allocations a frame makes.
+// autopilot walking and fighting (/1), with the heap allocations a frame makes. The second
+// argument is the mission: each shipped level is measured with the autopilot in its fight.
 #include "engine/ads/ads.h"
 #include "engine/anim/anim_system.h"
 #include "engine/app/services.h"
@@ -20,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #if __has_include("game/enemies/CharacterDamage.h")
 #include "game/enemies/CharacterDamage.h"
 #define SL_BENCH_ENEMIES 1
@@ -32,11 +35,14 @@ void BM_MissionFrame(benchmark::State& state) {
     log::setLevel(log::Level::Warn);
     registerEngineComponents();
     registerGameComponents();
+    const int level = static_cast<int>(state.range(1));
     Store store;
     setStore(&store);
-    store.setInt("levelSelected", 1);
-    store.setInt("settingsDone8", 2000);      // a profile past its first run
-    store.setFloat("Level1Time", 100000.0f);  // the countdown never ends the run
+    store.setInt("levelSelected", level);
+    store.setInt("settingsDone8", 2000);  // a profile past its first run
+    // The countdown never ends the run, and the rifle never runs dry: the fight goes on.
+    for (int n = 1; n <= 10; ++n) store.setFloat("Level" + std::to_string(n) + "Time", 100000.0f);
+    store.setInt("gun0bullets", 1000000);
     {
         Engine engine;
         ads::setAdsMode("none");
@@ -53,12 +59,18 @@ void BM_MissionFrame(benchmark::State& state) {
             state.SkipWithError("MainGame did not load");
             return;
         }
+
         // A fight that never ends: nobody can die, so every frame measured is one of the mission.
         for (FPSPlayer* p : engine.findAllOfType<FPSPlayer>(true)) p->invulnerable = true;
 #ifdef SL_BENCH_ENEMIES
         for (CharacterDamage* d : engine.findAllOfType<CharacterDamage>(true)) d->hitPoints = 1e9f;
 #endif
         engine.runFrames(120, 1.0 / 60);
+        if (GameLogic* logic = GameLogic::instance.get(); !logic || int(logic->levels.size()) < level) {
+            state.SkipWithError("MainGame does not ship this level");
+            setStore(nullptr);
+            return;
+        }
         // The level's soldiers hunt the player: keep them from ending the run mid-measurement.
         if (GameLogic* logic = GameLogic::instance.get())
             if (Object* p = logic->player.get())
@@ -76,7 +88,14 @@ void BM_MissionFrame(benchmark::State& state) {
     setStore(nullptr);
     log::setLevel(log::Level::Info);
 }
-BENCHMARK(BM_MissionFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Idle and fighting in level 1, then the autopilot's fight in every mission.
+BENCHMARK(BM_MissionFrame)
+    ->ArgNames({"autopilot", "level"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        b->Args({0, 1});
+        for (int level = 1; level <= 10; ++level) b->Args({1, level});
+    })
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sl

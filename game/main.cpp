@@ -9,11 +9,15 @@
 #include "game/register_game.h"
 #include "game/weapons/WeaponBehavior.h"
 
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -42,6 +46,26 @@ const CLI::Validator wholeSeed(
     },
     "SEED");
 
+// Resident memory of this process in MiB; 0 where the system does not say.
+double residentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// One line of JSON for a mission of a campaign, printed as its result screen is left. A long
+// run adds the resident memory, which a soak watches.
+void printMissionLine(sl::Engine& engine, const sl::Autopilot::MissionResult& r, bool memory) {
+    fmt::print(
+        "{{\"mission\": {}, \"outcome\": \"{}\", \"level\": {}, \"kills\": {}, \"enemies\": {}, "
+        "\"coins\": {}, \"banked\": {}, \"seconds\": {:.3f}, \"frames\": {}, \"shots\": {}, "
+        "\"hits\": {}, \"state_hash\": \"{}\"{}}}\n",
+        r.mission, r.won ? "won" : "lost", r.level, r.kills, r.enemies, r.coins, r.banked, r.seconds, r.frames, r.shots,
+        r.hits, sl::stateHash(engine, sl::store()), memory ? fmt::format(", \"rss_mb\": {:.1f}", residentMiB()) : "");
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +93,19 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"sim", "none"}));
     cli.add_option("--level", o.level, "go straight into mission N")->check(CLI::Range(1, 1000));
     cli.add_flag("--autoplay", o.autoplay, "a bot plays through the touch controls");
+    bool campaign = false;
+    cli.add_flag("--campaign", campaign,
+                 "with --autoplay: from the splash through every mission in order, one summary line each")
+        ->needs("--autoplay")
+        ->excludes("--level");
+    int missions = 0;
+    bool stopWhenPlaying = false;
+    cli.add_flag("--stop-when-playing", stopWhenPlaying,
+                 "with --autoplay: end the run at the first frame of play, once the objective is accepted")
+        ->needs("--autoplay");
+    cli.add_option("--missions", missions, "with --campaign: play this many missions, round the levels again and again")
+        ->needs("--campaign")
+        ->check(CLI::Range(1, 100000));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -80,9 +117,20 @@ int main(int argc, char** argv) {
 
     sl::GameHooks hooks;
     hooks.registerComponents = [] { sl::registerGameComponents(); };
-    hooks.beforeFirstScene = [](sl::Engine& engine, const sl::AppOptions& opt) {
+    hooks.beforeFirstScene = [campaign, missions, stopWhenPlaying](sl::Engine& engine, const sl::AppOptions& opt) {
         sl::installStartupServices(engine, opt.ads, opt.headless);
-        if (opt.autoplay) sl::Autopilot::install(engine);
+        if (opt.autoplay) {
+            sl::Autopilot& bot = sl::Autopilot::install(engine);
+            bot.campaign = campaign;
+            bot.missions = missions;
+            bot.stopWhenPlaying = stopWhenPlaying;
+            // A campaign reports each mission as it ends; a single mission's result is the run's
+            // own summary line.
+            if (campaign && opt.summary)
+                bot.onResult = [missions](sl::Engine& e, const sl::Autopilot::MissionResult& r) {
+                    printMissionLine(e, r, missions > 0);
+                };
+        }
         if (opt.level > 0) {
             // A shortcut for testing and for players who want straight in.
             sl::store().setInt("levelSelected", opt.level);
@@ -102,6 +150,21 @@ int main(int argc, char** argv) {
         f.push_back({"coins", std::to_string(sl::store().getInt("coins"))});
         f.push_back({"outcome", std::string("\"") + outcome + "\""});
         sl::addScreenReport(engine, f);
+        if (const sl::Autopilot* bot = sl::Autopilot::of(engine); bot && bot->campaign) {
+            // The levels a player can now open: lock keys written 0, for as many levels as the
+            // game has and the one after the last (which the last win writes).
+            std::string open;
+            int won = 0;
+            for (const auto& r : bot->results()) won += r.won ? 1 : 0;
+            const int levels = std::max(10, bot->results().empty() ? 0 : bot->results().back().level);
+            for (int n = 1; n <= levels + 1; ++n)
+                if (const std::string key = "Level" + std::to_string(n) + "Locked";
+                    sl::store().has(key) && sl::store().getInt(key) == 0)
+                    open += (open.empty() ? "" : ", ") + std::to_string(n);
+            f.push_back({"missions", std::to_string(bot->results().size())});
+            f.push_back({"won", std::to_string(won)});
+            f.push_back({"unlocked", "[" + open + "]"});
+        }
         f.push_back({"shots", std::to_string(sl::WeaponBehavior::runTally.shots)});
         f.push_back({"hits", std::to_string(sl::WeaponBehavior::runTally.hits)});
         // Where the player stands: two runs with the same seed and input must agree to the bit.

@@ -11,6 +11,10 @@ void registerFrontendComponents();
 void registerPlayerComponents();
 void registerWeaponComponents();
 void registerEnemyComponents();
+void registerPropComponents();
+void registerPickupComponents();
+void registerVolumeComponents();
+void registerAmbienceComponents();
 
 void registerGameComponents() {
     ClassRegistry::get().add<GlobalGameObject>();
@@ -20,6 +24,10 @@ void registerGameComponents() {
     registerPlayerComponents();
     registerWeaponComponents();
     registerEnemyComponents();
+    registerPropComponents();
+    registerPickupComponents();
+    registerVolumeComponents();
+    registerAmbienceComponents();
 }
 
 }  // namespace sl

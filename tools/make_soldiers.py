@@ -208,6 +208,7 @@ def soldier(ai, hp, gun, heavy):
              "dieSound": "enemy_die.wav", "removeBody": True, "bodyStayTime": 20.0},
             gun_comp,
             {"type": "EnemyIndicator"},
+            {"type": "MinimapMarker"},
         ],
         "children": [{
             "name": "Model",

@@ -179,6 +179,15 @@ def sounds():
     s["bolt"] = concat(tone(0.04, 1600, 0.35, 1000, "square"), noise_burst(gun, 0.09, 0.4, 0.7), gap=0.15)
     s["weapon_ready"] = concat(noise_burst(gun, 0.04, 0.6, 0.6), tone(0.04, 1250, 0.3, 950), gap=0.05)
     s["knife_hit"] = mix(noise_burst(gun, 0.15, 0.3, 0.8, 2.5), tone(0.05, 700, 0.3, 300))
+    # World props. Their own generator again, so everything above stays as it was.
+    prop = random.Random(20261224)
+    s["mine_beep"] = concat(tone(0.07, 2200, 0.45, shape="square"), tone(0.07, 2200, 0.45, shape="square"), gap=0.05)
+    s["mine_explosion"] = mix(noise_burst(prop, 1.6, 0.12, 1.0, 1.3), tone(0.7, 50, 0.9, 22))
+    s["break_wood"] = concat(noise_burst(prop, 0.12, 0.35, 0.9, 2.0), noise_burst(prop, 0.25, 0.25, 0.7, 2.5), gap=0.04)
+    s["break_glass"] = mix(noise_burst(prop, 0.5, 0.95, 0.7, 2.5), tone(0.3, 3400, 0.15, 2600))
+    s["apple_drop"] = mix(noise_burst(prop, 0.1, 0.2, 0.6, 2.0), tone(0.08, 180, 0.4, 90))
+    s["pickup_weapon"] = concat(noise_burst(prop, 0.06, 0.6, 0.7), tone(0.05, 900, 0.35, 700), tone(0.07, 1200, 0.3), gap=0.06)
+    s["pickup_health"] = concat(tone(0.07, 660, 0.35), tone(0.07, 880, 0.35), tone(0.1, 1100, 0.35))
     return s
 
 

@@ -25,6 +25,17 @@ BULLET_MASK = 0xFFFFFFFF & ~((1 << 2) | (1 << 11) | (1 << 12) | (1 << 20))
 if BULLET_MASK >= 1 << 31:
     BULLET_MASK -= 1 << 32
 
+# The held weapons live on their own layer, drawn only by the player's weapon camera: the gun
+# then never sinks into a wall the player stands against, and its field of view is its own.
+WEAPON_LAYER = 8
+
+
+def on_layer(obj, layer):
+    obj["layer"] = layer
+    for child in obj.get("children", []):
+        on_layer(child, layer)
+    return obj
+
 
 def part(name, mesh, pos, color, rot=None, texture=None):
     comp = {"type": "MeshRenderer", "mesh": mesh, "color": color}
@@ -399,7 +410,8 @@ def rack():
              "ammoGuiObj": {"template": "templates/ammo_readout.json"}, "changesnd": "weapon_change.wav"},
             effects_comp,
             {"type": "GunSway", "weaponObj": {"ref": "."}}],
-        "children": [empty_hands()] + [gun_slot(s) for s in (1, 2, 3, 4, 5)] + [knife_slot()],
+        "children": [on_layer(w, WEAPON_LAYER) for w in [empty_hands()] + [gun_slot(s) for s in (1, 2, 3, 4, 5)] +
+                     [knife_slot()]],
     }
 
 

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -52,8 +53,7 @@ static std::string jsonString(const std::string& s) {
     return out + "\"";
 }
 
-// The world and the profile as one hex number: two runs that agree on it ended in the same state.
-static std::string stateHash(const Engine& engine, const Store& profile) {
+std::string stateHash(const Engine& engine, const Store& profile) {
     StateHasher h;
     hashWorldState(engine, h);
     profile.forEach([&](std::string_view key, std::string_view value) {
@@ -61,6 +61,11 @@ static std::string stateHash(const Engine& engine, const Store& profile) {
         h.add(value);
     });
     return fmt::format("{:016x}", h.value);
+}
+
+double frameLimitWait(double elapsed, double maxFrameRate) {
+    if (maxFrameRate <= 0) return 0;
+    return std::max(0.0, 1.0 / maxFrameRate - elapsed);
 }
 
 // One run of the game, from the first scene to the summary line.
@@ -106,6 +111,14 @@ struct Run {
         engine.frame(dt);
         services.present(engine);
         ++frames;
+#ifndef __EMSCRIPTEN__
+        // The browser paces frames itself; a headless run never waits.
+        if (!opt.headless)
+            if (double wait = frameLimitWait(std::chrono::duration<double>(Clock::now() - last).count(),
+                                             engine.time().maxFrameRate);
+                wait > 0)
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+#endif
         return true;
     }
 

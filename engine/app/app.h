@@ -11,6 +11,7 @@
 namespace sl {
 
 class Engine;
+class Store;
 
 struct AppOptions {
     bool headless = false;
@@ -45,6 +46,13 @@ struct GameHooks {
 
 // Runs the whole application; returns the process exit code.
 int runApplication(const AppOptions& options, const GameHooks& hooks);
+
+// How long a frame that took `elapsed` seconds waits before the next one begins, so that no
+// more than `maxFrameRate` frames run in a second (0 or less: no limit, no wait).
+double frameLimitWait(double elapsed, double maxFrameRate);
+
+// The world and the profile as one hex number: two runs that agree on it ended in the same state.
+std::string stateHash(const Engine& engine, const Store& profile);
 
 // The default data directory: $XDG_DATA_HOME/strikeline or ~/.local/share/strikeline.
 std::string defaultDataDir();

@@ -55,9 +55,13 @@ void installAudio(Engine& engine, bool headless) {
 }
 
 void Audio::add(AudioSource* s) {
+    s->audio_ = this;
     if (std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
 }
-void Audio::remove(AudioSource* s) { std::erase(sources_, s); }
+void Audio::remove(AudioSource* s) {
+    std::erase(sources_, s);
+    if (s->audio_ == this) s->audio_ = nullptr;
+}
 void Audio::add(AudioListener* l) {
     if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
 }
@@ -75,7 +79,7 @@ VoiceId Audio::playAt(const AudioClipRef& clip, Vec3 position, float volume, flo
     VoiceStart v;
     v.clip = clip.shared();
     v.params.position = position;
-    v.params.volume = volume;
+    v.params.volume = volume * soundVolume;
     v.params.pitch = pitch;
     v.params.spatial = true;
     v.oneShot = true;
@@ -108,7 +112,8 @@ void AudioSource::describe(Describe<AudioSource>& d) {
         .SL_FIELD(spatial)
         .SL_FIELD(minDistance)
         .SL_FIELD(maxDistance)
-        .SL_FIELD(mute);
+        .SL_FIELD(mute)
+        .SL_FIELD(music);
     d.op("Play", &AudioSource::Play).op("Stop", &AudioSource::Stop).op("Pause", &AudioSource::Pause);
     d.op("UnPause", &AudioSource::UnPause);
 }
@@ -147,7 +152,8 @@ Vec3 AudioSource::position() const { return object().position(); }
 VoiceParams AudioSource::params(float volumeScale) const {
     VoiceParams p;
     p.position = position();
-    p.volume = mute ? 0.0f : std::max(0.0f, volume * volumeScale);
+    const float mix = audio_ ? (music ? audio_->musicVolume : audio_->soundVolume) : 1.0f;
+    p.volume = mute ? 0.0f : std::max(0.0f, volume * volumeScale * mix);
     p.pitch = pitch;
     p.spatial = spatial;
     p.minDistance = minDistance;

@@ -32,6 +32,9 @@ public:
     // The silent backend when that is what plays (tests, headless), else null.
     SilentAudioBackend* silent() { return dynamic_cast<SilentAudioBackend*>(backend_.get()); }
     float masterVolume = 1;
+    // The player's mix: music sources (AudioSource::music) and every other sound, each 0..1.
+    float musicVolume = 1;
+    float soundVolume = 1;
 
     // A one-shot at a world position that belongs to no object: it plays to its end whatever
     // happens to the object that asked for it.
@@ -64,13 +67,14 @@ public:
     float minDistance = 1;
     float maxDistance = 500;
     bool mute = false;
+    bool music = false;  // follows the music volume rather than the sound volume
 
     static void describe(Describe<AudioSource>& d);
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
 
-    void play();     // `clip` from its start (restarts it when playing)
+    void play();  // `clip` from its start (restarts it when playing)
     void stop();
     void pause();
     void unPause();
@@ -78,8 +82,8 @@ public:
     void playOneShot(const AudioClipRef& c, float volumeScale = 1);
     bool isPlaying() const;  // the main clip (not one-shots), not paused
     bool isPaused() const { return paused_; }
-    float time() const;      // seconds into the main clip
-    Vec3 position() const;   // where the source sounds from (world)
+    float time() const;     // seconds into the main clip
+    Vec3 position() const;  // where the source sounds from (world)
 
     // Scene and message operations.
     void Play() { play(); }
@@ -92,6 +96,7 @@ public:
 
 private:
     VoiceParams params(float volumeScale) const;
+    const Audio* audio_ = nullptr;  // the service it joined when enabled (its mix)
     VoiceId main_ = 0;
     bool paused_ = false;
     struct OneShot {

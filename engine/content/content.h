@@ -30,7 +30,8 @@ bool checkContent(const std::string& assetsDir, std::vector<std::string>& proble
 
 // The number of direct children of the object at `objectPath` ("Levels", "A/B") in the file of
 // `scene`, read without building the scene; -1 (logged) when the file or the object is missing.
-int sceneChildCount(const std::string& scene, const std::string& objectPath);
+// Children tagged `exceptTag` (when not empty) are not counted.
+int sceneChildCount(const std::string& scene, const std::string& objectPath, const std::string& exceptTag = "");
 
 // Builds one object tree from a JSON text (tests, tools); null with `error` on bad content.
 Object* buildFromText(Engine& engine, const std::string& jsonText, std::string& error);

@@ -20,11 +20,11 @@ const content::Json* childNamed(const content::Json& list, const std::string& na
 
 }  // namespace
 
-int sceneChildCount(const std::string& scene, const std::string& objectPath) {
+int sceneChildCount(const std::string& scene, const std::string& objectPath, const std::string& exceptTag) {
     // Scene files do not change while the game runs; a menu asks every time it opens.
     static std::mutex m;
     static std::map<std::string, int> cache;
-    const std::string key = assetsDir() + "|" + scene + "|" + objectPath;
+    const std::string key = assetsDir() + "|" + scene + "|" + objectPath + "|" + exceptTag;
     std::lock_guard lock(m);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
@@ -45,7 +45,12 @@ int sceneChildCount(const std::string& scene, const std::string& objectPath) {
             from = slash + 1;
             list = o->contains("children") ? &(*o)["children"] : nullptr;
         }
-        if (o) count = o->contains("children") && (*o)["children"].is_array() ? int((*o)["children"].size()) : 0;
+        if (o) {
+            count = 0;
+            if (o->contains("children") && (*o)["children"].is_array())
+                for (const auto& c : (*o)["children"])
+                    count += exceptTag.empty() || !c.is_object() || c.value("tag", "") != exceptTag;
+        }
         if (count < 0) log::warnf("{}: no object '{}'", shown, objectPath);
     }
     cache[key] = count;

@@ -15,6 +15,7 @@ struct Time {
     float timeScale = 1;
     float maximumDelta = 1.0f / 3.0f;  // longest frame that is simulated in one go
     uint64_t frameCount = 0;
+    float maxFrameRate = 0;  // frames per second a windowed run holds at most; 0: no limit
     bool inFixedStep = false;
 
     // The step length that the running hook should integrate with.

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
+#include "engine/fx/explosion.h"
 #include "engine/fx/pool.h"
 #include "engine/render/mesh_renderer.h"
 
@@ -147,6 +148,7 @@ void registerFxComponents() {
     r.add<ObjectPool>();
     r.add<ParticleBurst>();
     r.add<Tracer>();
+    r.add<ExplosionFx>();
 }
 
 }  // namespace sl

@@ -143,7 +143,7 @@ TextureId Renderer::textureFor(const TextureSource& source) {
     if (generatePixels(source, rgba, w, h))
         id = createTexture(w, h, rgba.data(),
                            source.kind == TextureSource::Kind::Noise || source.kind == TextureSource::Kind::Disc ||
-                               source.kind == TextureSource::Kind::Ring);
+                               source.kind == TextureSource::Kind::Ring || source.kind == TextureSource::Kind::Hole);
     shared_[key] = id;
     return id;
 }

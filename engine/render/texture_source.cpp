@@ -46,6 +46,8 @@ std::string TextureSource::key() const {
             return fmt::format("disc:{}", size);
         case Kind::Ring:
             return fmt::format("ring:{}:{}", size, cells);
+        case Kind::Hole:
+            return fmt::format("hole:{}", size);
     }
     return {};
 }
@@ -100,6 +102,13 @@ TextureSource TextureSource::ring(int size, int thicknessPercent) {
     return s;
 }
 
+TextureSource TextureSource::hole(int size) {
+    TextureSource s;
+    s.kind = Kind::Hole;
+    s.size = size;
+    return s;
+}
+
 bool generatePixels(const TextureSource& src, std::vector<uint8_t>& rgba, int& width, int& height) {
     switch (src.kind) {
         case TextureSource::Kind::None:
@@ -136,7 +145,8 @@ bool generatePixels(const TextureSource& src, std::vector<uint8_t>& rgba, int& w
             return true;
         }
         case TextureSource::Kind::Disc:
-        case TextureSource::Kind::Ring: {
+        case TextureSource::Kind::Ring:
+        case TextureSource::Kind::Hole: {
             const int n = std::clamp(src.size, 4, 1024);
             width = height = n;
             rgba.assign(static_cast<size_t>(n) * n * 4, 255);
@@ -146,7 +156,8 @@ bool generatePixels(const TextureSource& src, std::vector<uint8_t>& rgba, int& w
                     const float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
                     // Coverage of the pixel by the band [r - thick, r], one pixel of smoothing.
                     const float outer = clamp01(r - d), inner = clamp01(d - (r - thick) + 1);
-                    rgba[(static_cast<size_t>(y) * n + x) * 4 + 3] = static_cast<uint8_t>(outer * inner * 255 + 0.5f);
+                    const float cover = src.kind == TextureSource::Kind::Hole ? 1 - outer : outer * inner;
+                    rgba[(static_cast<size_t>(y) * n + x) * 4 + 3] = static_cast<uint8_t>(cover * 255 + 0.5f);
                 }
             return true;
         }

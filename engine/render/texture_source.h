@@ -19,8 +19,9 @@
 namespace sl {
 
 struct TextureSource {
-    // Disc and Ring: white shapes with smooth edges in alpha, for round interface controls.
-    enum class Kind : uint8_t { None, File, Solid, Checker, Noise, Disc, Ring };
+    // Disc, Ring and Hole: white shapes with smooth edges in alpha, for round interface controls
+    // and masks.
+    enum class Kind : uint8_t { None, File, Solid, Checker, Noise, Disc, Ring, Hole };
     Kind kind = Kind::None;
     std::string path;  // File: absolute path
     Color a = Color::white(), b = Color::black();
@@ -40,9 +41,11 @@ struct TextureSource {
     // A white disc filling the square, or a ring along its edge `cells` percent of the size thick.
     static TextureSource disc(int size);
     static TextureSource ring(int size, int thicknessPercent);
+    // The square left white around a transparent disc: a disc's inverse, for round masks.
+    static TextureSource hole(int size);
 };
 
-// The pixels of a generated source (Solid, Checker, Noise, Disc, Ring), RGBA8 rows top to bottom.
+// The pixels of a generated source (Solid, Checker, Noise, Disc, Ring, Hole), RGBA8 rows top to bottom.
 // False for File and None.
 bool generatePixels(const TextureSource& src, std::vector<uint8_t>& rgba, int& width, int& height);
 

@@ -28,7 +28,10 @@ public:
 
     bool pressed() const { return pointerCount() > 0 || keyPressed_; }
     // Runs the click bindings as a tap would.
-    void click();
+    virtual void click();
+    // The focus navigator offers the direction keys to the focused control first: true when it
+    // used them (a slider steps its value), so the focus stays where it is.
+    virtual bool navigate(Vec2 /*dir*/) { return false; }
 
     void pointerDown(const PointerEvent& e) override;
     void pointerUp(const PointerEvent& e) override;

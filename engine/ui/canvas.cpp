@@ -6,7 +6,7 @@
 namespace sl {
 
 void Canvas::describe(Describe<Canvas>& d) {
-    d.SL_FIELD(referenceResolution).SL_FIELD(matchWidthOrHeight).SL_FIELD(sortOrder);
+    d.SL_FIELD(referenceResolution).SL_FIELD(matchWidthOrHeight).SL_FIELD(sortOrder).SL_FIELD(overrideSorting);
 }
 
 void Canvas::onEnable() {

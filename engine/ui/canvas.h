@@ -1,7 +1,9 @@
 // The root of a screen-space interface: everything below it is laid out on the whole screen,
 // scaled from a phone reference resolution, and drawn in hierarchy order. Canvases draw in
 // ascending sortOrder (ties: the order they were switched on), so a popup canvas with a higher
-// order covers the HUD and takes the fingers first.
+// order covers the HUD and takes the fingers first. A canvas inside another one is part of it,
+// unless it overrides the sorting: then it draws on its own in its sortOrder, and shows and
+// hides with its parents (a sight drawn under the HUD that switches it on).
 #pragma once
 
 #include "engine/ui/widget.h"
@@ -15,6 +17,7 @@ public:
     Vec2 referenceResolution{1920, 1080};  // landscape phone
     float matchWidthOrHeight = 0.5f;       // 0: scale with the width, 1: with the height
     int sortOrder = 0;
+    bool overrideSorting = false;
 
     static void describe(Describe<Canvas>& d);
     void onEnable() override;

@@ -106,10 +106,14 @@ void FocusNavigator::step(UiSystem& ui, Input* in, const std::vector<Object*>& l
     }
     if (!in) return;
     auto went = [in](const std::string& n) { return in->hasButton(n) && in->buttonDown(n); };
-    if (went(up)) move({0, -1});
-    if (went(down)) move({0, 1});
-    if (went(left)) move({-1, 0});
-    if (went(right)) move({1, 0});
+    auto go = [this](Vec2 dir) {
+        if (Button* b = focused(); b && b->navigate(dir)) return;
+        move(dir);
+    };
+    if (went(up)) go({0, -1});
+    if (went(down)) go({0, 1});
+    if (went(left)) go({-1, 0});
+    if (went(right)) go({1, 0});
     if (went(submit) && !buttonOf(pressed_)) {
         if (Button* b = focused()) {
             pressed_ = b->handle();

@@ -53,6 +53,11 @@ constexpr IconName kIcons[] = {
     {"check", 0xe5ca},
     {"videocam", 0xe04b},
     {"monetization_on", 0xe263},
+    // Minimap icons of the pickups.
+    {"medical_services", 0xf109},
+    {"inventory_2", 0xe1a1},
+    {"restaurant", 0xe56c},
+    {"water_drop", 0xe798},
 };
 
 }  // namespace

@@ -38,12 +38,6 @@ bool sameArgs(const std::vector<Value>& a, const std::vector<Value>& b) {
     return true;
 }
 
-bool bound(const std::vector<Binding>& list, const ScriptRunner::Step& s) {
-    for (const Binding& b : list)
-        if (b.call == s.press && sameArgs(b.args, s.args)) return true;
-    return false;
-}
-
 std::string describeArgs(const std::vector<Value>& args) {
     std::string out;
     for (const Value& v : args) out += (out.empty() ? "" : ", ") + value::describe(v);
@@ -187,59 +181,68 @@ void ScriptRunner::fail(Engine& engine, const Step& s, const std::string& why) {
     engine.requestQuit(kExitCode);
 }
 
-bool ScriptRunner::press(Engine& engine, const Step& s) {
+Button* pressableButton(Engine& engine, std::string_view call, const std::vector<Value>& args, std::string* why) {
     UiSystem* ui = UiSystem::of(engine);
     if (!ui) {
-        fail(engine, s, "no interface is installed");
-        return false;
+        if (why) *why = "no interface is installed";
+        return nullptr;
     }
     ui->layout();
+    auto isBound = [&](const std::vector<Binding>& list) {
+        for (const Binding& b : list)
+            if (b.call == call && sameArgs(b.args, args)) return true;
+        return false;
+    };
     // The most promising candidate decides the message when none can be pressed.
     enum Rank { None, Hidden, Disabled, Covered, Ok };
     Rank best = None;
-    Button* chosen = nullptr;
-    std::string reason;
+    std::string reason = "no button is bound to it";
     for (Button* b : engine.findAllOfType<Button>(true)) {
-        if (!bound(b->onClick, s) && !(b->clicks() == false && bound(b->onPointerDown, s))) continue;
+        if (!isBound(b->onClick) && !(b->clicks() == false && isBound(b->onPointerDown))) continue;
         Scene* sc = b->object().root()->scene();
         if (sc && sc != &engine.activeScene() && sc != &engine.persistentScene()) continue;
         const Rect& r = b->screenRect();
         const Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
         const Vec2 screen = ui->screenSize();
         Rank rank;
-        std::string why;
+        std::string text;
         if (!b->isActiveAndEnabled() || !b->onScreen() || r.w <= 0 || r.h <= 0 || c.x < 0 || c.y < 0 ||
             c.x >= screen.x || c.y >= screen.y) {
             rank = Hidden;
-            why = "the button '" + b->object().path() + "' is hidden";
+            if (why) text = "the button '" + b->object().path() + "' is hidden";
         } else if (!b->interactable) {
             rank = Disabled;
-            why = "the button '" + b->object().path() + "' cannot be pressed (not interactable)";
+            if (why) text = "the button '" + b->object().path() + "' cannot be pressed (not interactable)";
         } else if (ui->overlayCovers(c) || ui->targetAt(c) != b) {
             rank = Covered;
-            Object* top = ui->topObjectAt(c);
-            why = "the button '" + b->object().path() + "' is covered by " +
-                  (ui->overlayCovers(c) ? std::string("the overlay")
-                   : top                ? "'" + top->path() + "'"
-                                        : std::string("nothing that takes fingers"));
+            if (why) {
+                Object* top = ui->topObjectAt(c);
+                text = "the button '" + b->object().path() + "' is covered by " +
+                       (ui->overlayCovers(c) ? std::string("the overlay")
+                        : top                ? "'" + top->path() + "'"
+                                             : std::string("nothing that takes fingers"));
+            }
         } else {
             rank = Ok;
         }
+        if (rank == Ok) return b;
         if (rank > best) {
             best = rank;
-            chosen = b;
-            reason = why;
+            reason = std::move(text);
         }
-        if (rank == Ok) break;
     }
-    if (best == None) {
-        fail(engine, s, "no button is bound to it");
+    if (why) *why = reason;
+    return nullptr;
+}
+
+bool ScriptRunner::press(Engine& engine, const Step& s) {
+    std::string why;
+    Button* chosen = pressableButton(engine, s.press, s.args, &why);
+    if (!chosen) {
+        fail(engine, s, why);
         return false;
     }
-    if (best != Ok) {
-        fail(engine, s, reason);
-        return false;
-    }
+    UiSystem* ui = UiSystem::of(engine);
     const Rect& r = chosen->screenRect();
     const Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
     const int id = UiSystem::kScriptTouchBase + s.index;

@@ -29,11 +29,17 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sl {
 
 class Button;
+
+// The button bound to `call` with exactly `args` (its click, or a hold button's press) that a
+// finger could tap now: shown, pressable and not covered, in the active or the persistent scene.
+// Null when there is none, with the reason in `why` when asked.
+Button* pressableButton(Engine& engine, std::string_view call, const std::vector<Value>& args, std::string* why);
 
 // Plays a scripted session's button presses at their times.
 class ScriptRunner final : public System {

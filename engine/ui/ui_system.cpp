@@ -11,7 +11,10 @@
 #include "engine/ui/image.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/scope_mask.h"
 #include "engine/ui/scroll_view.h"
+#include "engine/ui/minimap.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/star_shape.h"
 #include "engine/ui/text.h"
 #include "engine/ui/touch_pad.h"
@@ -143,7 +146,7 @@ void UiSystem::layout() {
         if (!c->isActiveAndEnabled()) continue;
         // A canvas inside another one is laid out as part of it.
         bool nested = false;
-        for (Object* p = c->object().parent(); p && !nested; p = p->parent()) {
+        for (Object* p = c->object().parent(); p && !nested && !c->overrideSorting; p = p->parent()) {
             const Widgets* w = widgetsOf(p);
             nested = w && w->canvas;
         }
@@ -164,6 +167,10 @@ void UiSystem::visit(Object* o, const Rect& parent, float scale, Rect clip, cons
     // The canvas itself covers the screen; below it, objects without a UiRect fill their parent.
     Rect r = parent;
     const Widgets* widgets = widgetsOf(o);
+    // A canvas of its own sorting inside this one is laid out as a root in its turn.
+    if (!canvasRoot && widgets && widgets->canvas && widgets->canvas->overrideSorting &&
+        widgets->canvas->isActiveAndEnabled())
+        return;
     UiRect* own = widgets ? widgets->rect : nullptr;
     if (own && !canvasRoot) r = own->layout().resolve(parent, scale);
     // The object's local scale shrinks or grows it about its pivot, and everything under it
@@ -521,10 +528,15 @@ void registerUiComponents() {
     reg.add<Image>();
     reg.add<Button>();
     reg.add<HoldButton>();
+    reg.add<Slider>();
+    reg.add<Toggle>();
     reg.add<ScrollView>();
     reg.add<Joystick>();
     reg.add<TouchPad>();
     reg.add<StarShape>();
+    reg.add<Minimap>();
+    reg.add<MinimapMarker>();
+    reg.add<ScopeMask>();
 }
 
 }  // namespace sl

@@ -6,6 +6,7 @@
 #include "engine/core/object.h"
 #include "engine/physics/body.h"
 #include "engine/physics/physics_world.h"
+#include "engine/ui/minimap.h"
 #include "game/enemies/AI.h"
 #include "game/enemies/NPCAttack.h"
 #include "game/enemies/RemoveBody.h"
@@ -70,6 +71,8 @@ void CharacterDamage::Die() {
     else
         log::warn("CharacterDamage: no mission controller to report the kill to");
     const Vec3 at = object().position();
+    // The dot leaves the minimap a moment after the kill.
+    if (MinimapMarker* marker = object().getComponent<MinimapMarker>()) marker->removeIcon(0.5);
     if (dieSound) playClipAt(dieSound, at, 1.0f);
 
     // A dead soldier neither walks nor shoots, whether or not a body replaces it.

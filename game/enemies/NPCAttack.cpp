@@ -11,6 +11,7 @@
 #include "game/enemies/CharacterDamage.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/LeanColliderDamage.h"
+#include "game/weapons/shot_receivers.h"
 
 namespace sl {
 
@@ -181,8 +182,7 @@ void NPCAttack::damageHit(Object& hit) {
             break;
         case kPropLayer:
         case kBreakableLayer:
-            // Falling fruit, breakables, explosives and mines answer here once they exist; until
-            // then a prop hit only takes the push.
+            shot_receivers::deliverToProp(hit, damageAmt);
             break;
         default:
             break;

@@ -18,7 +18,8 @@ void MainMenuUIManager::describe(Describe<MainMenuUIManager>& d) {
         .op("LoadSceneWithAd", &MainMenuUIManager::LoadSceneWithAd)
         .op("MoreGamesPressed", &MainMenuUIManager::MoreGamesPressed)
         .op("RateUsPressed", &MainMenuUIManager::RateUsPressed)
-        .op("PrivacyPolicyPressed", &MainMenuUIManager::PrivacyPolicyPressed);
+        .op("PrivacyPolicyPressed", &MainMenuUIManager::PrivacyPolicyPressed)
+        .op("ArmoryPressed", &MainMenuUIManager::ArmoryPressed);
 }
 
 void MainMenuUIManager::start() {
@@ -66,6 +67,11 @@ void MainMenuUIManager::RateUsPressed() {
 void MainMenuUIManager::PrivacyPolicyPressed() {
     LevelCompleted::clickSound();
     if (AdsInappManager* ads = LevelCompleted::adManager()) ads->PrivacyPolicy();
+}
+
+void MainMenuUIManager::ArmoryPressed() {
+    LevelCompleted::clickSound();
+    LevelCompleted::fadeTo("Armory");
 }
 
 }  // namespace sl

@@ -1,5 +1,5 @@
 // The main menu: starts the menu music, shows the banner and the promotion icons, offers Play,
-// More Games, Rate Us and Privacy Policy, and asks before quitting on the back key.
+// More Games, Rate Us and Privacy Policy (and the Armory and Settings), and asks before quitting on the back key.
 #pragma once
 
 #include "engine/core/component.h"
@@ -22,6 +22,8 @@ public:
     void MoreGamesPressed();
     void RateUsPressed();
     void PrivacyPolicyPressed();
+    // Between missions: the armory and the settings screen.
+    void ArmoryPressed();
 };
 
 }  // namespace sl

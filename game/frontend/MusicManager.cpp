@@ -20,6 +20,8 @@ void MusicManager::describe(Describe<MusicManager>& d) {
 void MusicManager::awake() {
     if (!claimSingleInstance(this, instance)) return;
     source_ = managerAudioSource(object());
+    // The player's music volume, not the sound volume, governs the songs.
+    if (AudioSource* a = source_.get()) a->music = true;
 }
 
 void MusicManager::start() { engine().keepAcrossScenes(&object()); }

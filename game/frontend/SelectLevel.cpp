@@ -43,7 +43,8 @@ void SelectLevel::describe(Describe<SelectLevel>& d) {
 }
 
 void SelectLevel::start() {
-    if (!missionScene.empty()) showMissionLevels(std::max(0, sceneChildCount(missionScene, "Levels")));
+    if (!missionScene.empty())
+        showMissionLevels(std::max(0, sceneChildCount(missionScene, "Levels", LevelCompleted::kTestAreaTag)));
     startRoutine(LevelPopUp());
 }
 

@@ -1,9 +1,12 @@
 // Registers the menus, the popups, the result screens and the promotion components.
 #include "engine/core/describe.h"
+#include "game/frontend/ArmoryUIManager.h"
+#include "game/frontend/HudLayout.h"
 #include "game/frontend/MainMenuUIManager.h"
 #include "game/frontend/PopUpManager.h"
 #include "game/frontend/PopupAnimator.h"
 #include "game/frontend/SelectLevel.h"
+#include "game/frontend/SettingsScreen.h"
 #include "game/mission/LevelCompleted.h"
 #include "game/mission/LevelFailed.h"
 #include "game/mission/MissionSummary.h"
@@ -18,6 +21,12 @@ void registerFrontendComponents() {
     r.add<PopupAnimator>();
     r.add<MainMenuUIManager>();
     r.add<SelectLevel>();
+    r.add<ArmoryUIManager>();
+    r.add<GunCard>();
+    r.add<GunPreview>();
+    r.add<SettingsScreen>();
+    r.add<HudLayout>();
+    r.add<ControlEditor>();
     r.add<LevelCompleted>();
     r.add<MissionSummary>();
     r.add<LevelFailed>();

@@ -1,13 +1,15 @@
 // Registers the start-up components (the ad manager, fades, loading, splash, the audio managers)
 // and installs the services they need for a run.
+#include "game/frontend/register_startup.h"
 #include "engine/ads/ads.h"
 #include "engine/core/describe.h"
 #include "engine/core/log.h"
 #include "engine/net/open_address.h"
-#include "game/frontend/register_startup.h"
+
 #include "game/frontend/AnnouncementSound.h"
 #include "game/frontend/DemoScript.h"
 #include "game/frontend/Fader.h"
+#include "game/frontend/GameSettings.h"
 #include "game/frontend/Loading.h"
 #include "game/frontend/LoadingPercentage.h"
 #include "game/frontend/MusicManager.h"
@@ -39,6 +41,7 @@ bool installStartupServices(Engine& engine, const std::string& adsMode, bool hea
         return false;
     }
     ads::installAds(engine, headless);
+    installSettings(engine);
     setOpenAddressHeadless(headless);
     return true;
 }

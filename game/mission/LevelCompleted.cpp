@@ -57,7 +57,9 @@ void LevelCompleted::clickSound() {
 
 void LevelCompleted::fadeTo(const std::string& scene) { Initiate::Fade(scene, Color{0, 0, 0, 1}, 2.0f); }
 
-int LevelCompleted::levelCount() { return std::max(0, sceneChildCount("MainGame", "Levels")); }
+int LevelCompleted::levelCount() {
+    return std::max(0, sceneChildCount("MainGame", "Levels", LevelCompleted::kTestAreaTag));
+}
 
 Routine LevelCompleted::popIn(Component&, std::vector<ObjectRef> objects) {
     co_await wait(0.5);

@@ -52,7 +52,9 @@ public:
     static void clickSound();
     static void fadeTo(const std::string& scene);
     // The number of levels "MainGame" holds (the children of its "Levels"); 0 when unknown.
+    // The test area sits among them for --level but is no mission: it is not counted.
     static int levelCount();
+    static constexpr const char* kTestAreaTag = "TestArea";
 };
 
 }  // namespace sl

@@ -69,6 +69,26 @@ void MainGameUIManager::pauseClicked() {
     if (auto* ads = managerOn<AdsInappManager>(engine(), "AdsInAppManager")) ads->ShowInterstitial();
 }
 
+void MainGameUIManager::onFocus(bool focused) {
+    MusicManager* music = managerOn<MusicManager>(engine(), "MusicManager");
+    if (!focused) {
+        store().flush();
+        if (pauseCanvas && pauseCanvas->activeInHierarchy()) {
+            if (music) music->pauseMusic();
+            return;
+        }
+        engine().time().timeScale = 0;
+        if (pauseCanvas) pauseCanvas->setActive(true);
+        if (music) music->pauseMusic();
+        return;
+    }
+    // Back in front: the pause screen waits for the player, with its music as when paused.
+    if (pauseCanvas && pauseCanvas->activeInHierarchy() && music) {
+        music->currentSong = 0;
+        music->resumeMusic();
+    }
+}
+
 void MainGameUIManager::resumeClicked() {
     if (pauseCanvas) pauseCanvas->setActive(false);
     engine().time().timeScale = 1;

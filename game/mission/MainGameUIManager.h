@@ -23,6 +23,9 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    // Sent to the background (a call, the home button): the mission pauses, the music stops and
+    // progress and settings go to disk, since the app may be killed there without a word.
+    void onFocus(bool focused) override;
 
     void pauseClicked();
     void resumeClicked();

@@ -1,12 +1,21 @@
 #include "game/player/Autopilot.h"
 
 #include "engine/core/log.h"
+#include "engine/core/object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/store/store.h"
+#include "engine/ui/button.h"
+#include "engine/ui/script_runner.h"
+#include "engine/ui/ui_system.h"
+#include "game/enemies/CharacterDamage.h"
 #include "game/mission/GameLogic.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/FPSPlayerController.h"
 #include "game/player/FPSRigidBodyWalker.h"
+#include "game/player/SmoothMouseLook.h"
+#include "game/weapons/Ironsights.h"
+#include "game/weapons/PlayerWeapons.h"
 #include "game/weapons/WeaponBehavior.h"
 
 #include <cmath>
@@ -14,42 +23,209 @@
 
 namespace sl {
 
-void Autopilot::install(Engine& engine) {
-    auto bot = std::make_shared<Autopilot>();
-    engine.setService<Autopilot>(bot);
-    engine.addSystem(bot.get());
-    log::info("autopilot: on");
-}
+namespace {
 
-static Object* nearestEnemy(Object* level, Vec3 from) {
-    Object* enemies = level ? level->findChild("Enemies") : nullptr;
-    if (!enemies) return nullptr;
-    Object* best = nullptr;
-    float bestDist = std::numeric_limits<float>::max();
-    for (Object* e : enemies->children()) {
-        if (e->destroyed() || !e->activeInHierarchy()) continue;
-        float d = distance(e->position(), from);
-        if (d < bestDist) {
-            bestDist = d;
-            best = e;
-        }
-    }
-    return best;
-}
+constexpr int kFinger = UiSystem::kScriptTouchBase - 1;  // its own id, below the scripts' ones
+constexpr float kDegrees = 57.2957795f;
+// How long the ad networks keep a full-screen interstitial and a rewarded video up, and a little.
+constexpr double kInterstitialSeconds = 6.0;
+constexpr double kRewardedSeconds = 12.0;
 
-static Vec3 flat(Vec3 v) {
+Vec3 flat(Vec3 v) {
     v.y = 0;
     const float l = length(v);
     return l > 1e-5f ? v / l : Vec3(0);
 }
 
 // Signed angle from `a` to `b` about the vertical, degrees, positive to the right.
-static float headingError(Vec3 a, Vec3 b) {
+float headingError(Vec3 a, Vec3 b) {
     const float err = angleBetween(a, b);
     return cross(a, b).y < 0 ? -err : err;
 }
 
-static Vec3 turned(Vec3 dir, float degrees) { return angleAxis(degrees, axis::up) * dir; }
+float pitchOf(Vec3 dir) {
+    const float l = length(dir);
+    return l > 1e-5f ? std::asin(clamp(dir.y / l, -1.0f, 1.0f)) * kDegrees : 0.0f;
+}
+
+Vec3 turned(Vec3 dir, float degrees) { return angleAxis(degrees, axis::up) * dir; }
+
+// Where a soldier is hit best: the chest, a little above the body's middle.
+Vec3 aimPoint(const Object& enemy) { return enemy.position() + axis::up * 0.35f; }
+
+// Standing and not yet dead: a fallen soldier may lie there a moment before its body replaces it.
+bool alive(const Object* e) {
+    if (!e || e->destroyed() || !e->activeInHierarchy()) return false;
+    const CharacterDamage* d = e->getComponent<CharacterDamage>();
+    return !d || (!d->dead() && d->hitPoints > 0);
+}
+
+}  // namespace
+
+Autopilot& Autopilot::install(Engine& engine) {
+    auto bot = std::make_shared<Autopilot>();
+    engine.setService<Autopilot>(bot);
+    engine.addSystem(bot.get());
+    log::info("autopilot: on");
+    return *bot;
+}
+
+// ------------------------------------------------------------------ fingers on the screens
+
+bool Autopilot::tap(Engine& engine, std::string_view call, int arg) {
+    UiSystem* ui = UiSystem::of(engine);
+    if (!ui || finger_ >= 0) return false;
+    std::vector<Value> args;
+    if (arg != 0) args.emplace_back(arg);
+    Button* b = pressableButton(engine, call, args, nullptr);
+    if (!b) return false;
+    const Rect& r = b->screenRect();
+    fingerAt_ = {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    finger_ = kFinger;
+    ui->injectTouch(finger_, TouchPhase::Began, fingerAt_);
+    log::infof("autopilot: tapped '{}' for {}", b->object().path(), call);
+    return true;
+}
+
+void Autopilot::liftFinger(Engine& engine) {
+    if (finger_ < 0) return;
+    if (UiSystem* ui = UiSystem::of(engine)) ui->injectTouch(finger_, TouchPhase::Ended, fingerAt_);
+    finger_ = -1;
+}
+
+void Autopilot::missionStarted(Engine& engine) {
+    missionStart_ = engine.time().time;
+    missionFrames_ = 0;
+    shotsAtStart_ = WeaponBehavior::runTally.shots;
+    hitsAtStart_ = WeaponBehavior::runTally.hits;
+    accepted_ = false;
+    checkTime_ = -1;
+    stallStart_ = detourUntil_ = -1;
+    reloadAt_ = changeAt_ = strafeFlipAt_ = nextShotAt_ = 0;
+    aiming_ = false;
+    lastHp_ = 0;
+    hurtAt_ = -10;
+    side_ = 0;
+}
+
+void Autopilot::resultScreen(Engine& engine, bool won) {
+    const GameLogic::Tally t = GameLogic::lastTally;
+    current_ = {};
+    current_.mission = int(results_.size()) + 1;
+    current_.level = t.level;
+    current_.won = won;
+    current_.kills = t.kills;
+    current_.enemies = t.enemies;
+    current_.seconds = engine.time().time - missionStart_;
+    current_.frames = missionFrames_;
+    current_.shots = WeaponBehavior::runTally.shots - shotsAtStart_;
+    current_.hits = WeaponBehavior::runTally.hits - hitsAtStart_;
+    current_.coins = coinsBefore_ = store().getInt("coins");
+    step_ = 0;
+}
+
+void Autopilot::onScreen(Engine& engine, const std::string& scene) {
+    const double now = engine.time().realTime;
+    if (now < nextTapAt_ || finger_ >= 0) return;
+    // A popup (a locked level's "Sorry", a bonus without a video) is answered first.
+    if (tap(engine, "PopUpManager.OKPressed")) {
+        nextTapAt_ = now + 0.5;
+        return;
+    }
+    // A button that leaves the screen is tapped once; the fade takes its time.
+    auto tapped = [&](std::string_view call, int arg = 0, double wait = 3.0) {
+        if (!tap(engine, call, arg)) return false;
+        nextTapAt_ = now + wait;
+        return true;
+    };
+    if (scene == "MainMenu") {
+        tapped("MainMenuUIManager.PlayPressed");
+    } else if (scene == "SelectLevel") {
+        const int level = campaign ? 1 : std::max(1, store().getInt("levelSelected"));
+        tapped("SelectLevel.LevelSelected", level);
+    } else if (scene == "LevelCompleted" || scene == "LevelFailed") {
+        const bool won = scene == "LevelCompleted";
+        const std::string screen = won ? "LevelCompleted." : "LevelFailed.";
+        if (step_ == 0) {
+            // The bonus: its video plays full screen and grants the mission's coins at its end.
+            // The screen's own interstitial comes first and must have closed.
+            if (!campaign || !won) {
+                step_ = 2;
+            } else if (now - sceneSince_ >= kInterstitialSeconds && tapped(screen + "bonusVideoClicked", 0, 0.5)) {
+                step_ = 1;
+                bonusAt_ = now;
+                ++bonusTries_;
+            } else if (now - sceneSince_ > 30.0) {
+                step_ = 2;  // no bonus button came up
+            }
+            return;
+        }
+        if (step_ == 1) {
+            if (store().getInt("coins") != coinsBefore_) {
+                step_ = 2;
+            } else if (now - bonusAt_ > kRewardedSeconds) {
+                // No video then ("Sorry" was answered above) or it was cut short: ask again.
+                step_ = bonusTries_ < 3 ? 0 : 2;
+                return;
+            } else {
+                return;
+            }
+        }
+        if (step_ == 2) {
+            current_.coins = store().getInt("coins");
+            current_.banked = current_.coins - coinsBefore_;
+            results_.push_back(current_);
+            if (onResult) onResult(engine, current_);
+            step_ = 3;
+            if (!campaign) {
+                finished_ = true;
+                engine.requestQuit(0);
+                return;
+            }
+            attempts_ = won ? 0 : attempts_ + 1;
+            const bool lastLevel = won && current_.level >= levelCount_;
+            const bool done =
+                missions > 0 ? int(results_.size()) >= missions : lastLevel || attempts_ >= attemptsPerLevel;
+            if (done) {
+                finished_ = true;
+                engine.requestQuit(0);
+                return;
+            }
+            // A long run goes round again: back to the main menu and into the first level.
+            step_ = lastLevel ? 4 : 3;
+        }
+        if (step_ == 3) tapped(screen + (won ? "nextMissionClicked" : "replayClicked"));
+        if (step_ == 4) tapped(screen + "mainMenuClicked");
+    }
+}
+
+void Autopilot::beginFrame(Engine& engine) {
+    liftFinger(engine);
+    const std::string& scene = engine.activeScene().name();
+    if (scene != scene_) {
+        scene_ = scene;
+        sceneSince_ = engine.time().realTime;
+        nextTapAt_ = sceneSince_ + 0.3;
+        step_ = 0;
+        bonusTries_ = 0;
+        if (scene == "MainGame") missionStarted(engine);
+        if (scene == "LevelCompleted" || scene == "LevelFailed") {
+            resultScreen(engine, scene == "LevelCompleted");
+            // A single mission ends here: the result is all it was run for.
+            if (!campaign) onScreen(engine, scene);
+        }
+    }
+    GameLogic* logic = GameLogic::instance.get();
+    if (logic && scene == "MainGame") {
+        levelCount_ = int(logic->levels.size());
+        ++missionFrames_;
+        playMission(engine, *logic);
+        return;
+    }
+    if (!finished_) onScreen(engine, scene);
+}
+
+// ------------------------------------------------------------------ in a mission
 
 bool Autopilot::blocked(Engine& engine, Object& player, Vec3 dir) const {
     PhysicsWorld* physics = PhysicsWorld::of(engine);
@@ -92,11 +268,10 @@ Vec3 Autopilot::steer(Engine& engine, Object& player, Vec3 want) {
     return want;
 }
 
-bool Autopilot::clearShot(Engine& engine, const Object& view, const Object& target) const {
+bool Autopilot::clearShot(Engine& engine, const Object& view, const Object& target, Vec3 at) const {
     PhysicsWorld* physics = PhysicsWorld::of(engine);
     if (!physics) return false;
-    const Vec3 from = view.position(), to = target.position();
-    auto hit = physics->linecast(from, to, kAllLayers, QueryTriggers::Ignore);
+    auto hit = physics->linecast(view.position(), at, kAllLayers, QueryTriggers::Ignore);
     if (!hit) return true;
     for (const Object* o = hit->object; o; o = o->parent())
         if (o == &target) return true;
@@ -124,7 +299,7 @@ void Autopilot::trackProgress(Engine& engine, FPSPlayerController& pad, Vec3 at,
     if (stallStart_ < 0) stallStart_ = now - 0.5f;
     longestStall_ = std::max(longestStall_, now - stallStart_);
     if (now - stallStart_ >= stallTime && detourUntil_ < now) {
-        // Something the sweep missed holds it: hop and sidestep, then try again.
+        // Something the rays missed holds it: hop and sidestep, then try again.
         side_ = side_ != 0 ? -side_ : 1;
         detourDir_ = Vec3(float(side_), 0, 0);
         detourUntil_ = now + detourTime;
@@ -133,70 +308,158 @@ void Autopilot::trackProgress(Engine& engine, FPSPlayerController& pad, Vec3 at,
     }
 }
 
-void Autopilot::beginFrame(Engine& engine) {
-    GameLogic* logic = GameLogic::instance.get();
-    if (!logic) {
-        accepted_ = false;
-        checkTime_ = -1;
+Object* Autopilot::chooseTarget(Engine& engine, Object* level, const Object& view, const Object& player,
+                                bool& visible) {
+    visible = false;
+    Object* enemies = level ? level->findChild("Enemies") : nullptr;
+    if (!enemies) return nullptr;
+    Object* nearest = nullptr;
+    Object* seen = nullptr;
+    float nearestDist = std::numeric_limits<float>::max(), seenScore = nearestDist;
+    const Vec3 fwd = view.forward();
+    for (Object* e : enemies->children()) {
+        if (!alive(e)) continue;
+        const float d = distance(e->position(), player.position());
+        if (d < nearestDist) nearestDist = d, nearest = e;
+        if (d > fireRange) continue;
+        // Among those in sight, the one the view is already nearest to, then the closest.
+        const float score = d + 0.2f * angleBetween(fwd, aimPoint(*e) - view.position());
+        if (score < seenScore && clearShot(engine, view, *e, aimPoint(*e))) seenScore = score, seen = e;
+    }
+    visible = seen != nullptr;
+    return seen ? seen : nearest;
+}
+
+void Autopilot::manageWeapon(FPSPlayerController& pad, const WeaponBehavior* gun, bool threatened, float now) {
+    if (!accepted_ || now < acceptedAt_ + 3.0f || now < changeAt_) return;
+    const PlayerWeapons* rack = gun ? gun->PlayerWeaponsComponent.get() : nullptr;
+    if (rack && rack->switching) return;
+    const Ironsights* iron = gun ? gun->IronsightsComponent.get() : nullptr;
+    const bool reloading = iron && iron->reloading;
+    // Empty hands, or a gun with nothing left to load: the next weapon in the rack.
+    if (!gun || gun->unarmed || (gun->bulletsLeft <= 0 && gun->ammo <= 0)) {
+        pad.ChangeWeaponPressed();
+        changeAt_ = now + 1.5f;
         return;
     }
-    auto* pad = logic->object().getComponent<FPSPlayerController>();
-    Object* player = logic->player.get();
+    if (reloading || now < reloadAt_) return;
+    // Reload an empty magazine at once, a half-empty one while nobody is in sight.
+    if (gun->ammo > 0 && (gun->bulletsLeft <= 0 || (!threatened && gun->bulletsLeft * 2 < gun->bulletsPerClip))) {
+        pad.ReloadButtonPressed();
+        reloadAt_ = now + 3.0f;  // the reload takes its time; ask again only if it did not take
+    }
+}
+
+void Autopilot::playMission(Engine& engine, GameLogic& logic) {
+    auto* pad = logic.object().getComponent<FPSPlayerController>();
+    Object* player = logic.player.get();
     if (!pad || !player) return;
-    if (!accepted_ && logic->TypeWriterPanel && logic->TypeWriterPanel->activeInHierarchy()) {
-        logic->AcceptBtn();
-        accepted_ = true;
+    const float now = static_cast<float>(engine.time().time);
+    // The objective panel's Accept button also readies the first weapon: tap it as a finger does.
+    if (logic.TypeWriterPanel && logic.TypeWriterPanel->activeInHierarchy()) {
+        pad->xValue = pad->yValue = pad->xLook = pad->yLook = 0;
+        if (engine.time().realTime >= nextTapAt_ && tap(engine, "GameLogic.AcceptBtn")) {
+            nextTapAt_ = engine.time().realTime + 0.5;
+            accepted_ = true;
+            acceptedAt_ = now;
+        }
         return;
+    }
+    if (!accepted_) accepted_ = true, acceptedAt_ = now;
+    if (stopWhenPlaying && !finished_) {
+        // This frame is the first one with the playing HUD up: it is drawn, then the run ends.
+        finished_ = true;
+        engine.requestQuit(0);
     }
     // The extra-time offer waits for an answer for ever; a bot must reach an outcome, so it
     // declines and the mission ends as lost.
-    if (logic->ExtrapopUp && logic->ExtrapopUp->activeInHierarchy()) {
-        logic->No();
+    if (logic.ExtrapopUp && logic.ExtrapopUp->activeInHierarchy()) {
+        pad->fireHold = false;
+        if (engine.time().realTime >= nextTapAt_ && tap(engine, "GameLogic.No"))
+            nextTapAt_ = engine.time().realTime + 0.5;
         return;
     }
     Object* view = engine.findWithTag("MainCamera");
-    const int level = logic->selectedLevel();
-    Object* current =
-        level >= 1 && level <= int(logic->levels.size()) ? logic->levels[size_t(level - 1)].get() : nullptr;
-    Object* target = nearestEnemy(current, player->position());
+    const int levelNo = logic.selectedLevel();
+    Object* level =
+        levelNo >= 1 && levelNo <= int(logic.levels.size()) ? logic.levels[size_t(levelNo - 1)].get() : nullptr;
+    auto* fps = player->getComponent<FPSPlayer>();
+    const WeaponBehavior* gun = fps ? fps->WeaponBehaviorComponent.get() : nullptr;
+    bool visible = false;
+    Object* target = view ? chooseTarget(engine, level, *view, *player, visible) : nullptr;
     if (!view || !target) {
         pad->xValue = pad->yValue = pad->xLook = pad->yLook = 0;
         pad->fireHold = false;
         trackProgress(engine, *pad, player->position(), false);
+        manageWeapon(*pad, gun, false, now);
         return;
     }
+
+    const Vec3 aimAt = aimPoint(*target);
     const Vec3 to = target->position() - player->position();
-    const Vec3 fwd = flat(view->forward());
+    const Vec3 sight = aimAt - view->position();
+    const float flatDist = length(Vec3{to.x, 0, to.z});
+    const Vec3 fwd3 = view->forward();
+    const Vec3 fwd = flat(fwd3);
     const Vec3 want = flat(to);
-    const bool close = length(Vec3{to.x, 0, to.z}) < stopDistance;
-    const float now = static_cast<float>(engine.time().time);
-    const Vec3 go = close ? want : steer(engine, *player, want);
+    const Ironsights* iron = gun ? gun->IronsightsComponent.get() : nullptr;
+    const bool reloading = iron && iron->reloading;
+    if (fps && fps->hitPoints < lastHp_) hurtAt_ = now;
+    lastHp_ = fps ? fps->hitPoints : 0.0f;
+    // In range with a clear shot, or shot at from farther off: it stands and fights.
+    const bool fighting = visible && (flatDist < engageRange || (now - hurtAt_ < 3.0f && flatDist < fireRange));
 
-    const float err = headingError(fwd, go);
-    pad->xLook = clamp(err * turnGain, -maxTurn, maxTurn);
-    pad->yLook = 0;
-    const bool facing = std::abs(err) < 25.0f;
+    // Walk on until there is a clear shot in range; while reloading in sight, step aside.
+    Vec3 go = want;
+    float forward = 0, sideways = 0;
     if (now < detourUntil_) {
-        pad->xValue = detourDir_.x;
-        pad->yValue = 0.3f;
-    } else {
-        pad->xValue = 0;
-        pad->yValue = close ? 0.0f : (facing ? 1.0f : 0.2f);
+        sideways = detourDir_.x;
+        forward = 0.3f;
+    } else if (fighting && reloading) {
+        if (now > strafeFlipAt_) strafe_ = -strafe_, strafeFlipAt_ = now + 1.2f;
+        sideways = float(strafe_);
+        forward = -0.4f;
+    } else if (!fighting) {
+        go = steer(engine, *player, want);
     }
-    // Fire whenever the enemy is in the sights and nothing solid is in between, near or far:
-    // soldiers shoot back from range.
-    const float aim = std::abs(headingError(fwd, want));
-    pad->fireHold =
-        (close && aim < 25.0f) || (aim < 6.0f && length(to) < fireRange && clearShot(engine, *view, *target));
-    trackProgress(engine, *pad, player->position(), !close);
 
-    // An empty magazine is reloaded as a player would, not fired dry for the rest of the run.
-    auto* fps = player->getComponent<FPSPlayer>();
-    const WeaponBehavior* gun = fps ? fps->WeaponBehaviorComponent.get() : nullptr;
-    if (gun && gun->bulletsLeft <= 0 && gun->ammo > 0 && now > reloadAt_) {
-        pad->ReloadButtonPressed();
-        reloadAt_ = now + 3.0f;  // the reload takes its time; ask again only if it did not take
+    // The view turns onto the aim point: yaw toward where it walks when nothing is in sight.
+    SmoothMouseLook* look = view->getComponentInParent<SmoothMouseLook>();
+    const float perPixel = look && look->sensitivityAmt > 1e-3f ? look->sensitivityAmt : 1.0f;
+    const float yawErr = headingError(fwd, visible ? flat(sight) : go);
+    const float pitchErr = (visible ? pitchOf(sight) : 0.0f) - pitchOf(fwd3);
+    pad->xLook = clamp(yawErr, -maxTurn, maxTurn) / perPixel;
+    pad->yLook = clamp(pitchErr, -maxTurn, maxTurn) / perPixel;
+    if (!fighting && !(fighting && reloading) && now >= detourUntil_) {
+        const bool facing = std::abs(yawErr) < 25.0f;
+        forward = facing ? 1.0f : 0.2f;
     }
+    pad->xValue = sideways;
+    pad->yValue = forward;
+
+    // In a fight it aims down the sights (a tighter spread, less kick) and fires single, spaced
+    // shots once they sit on the body, as a careful player with one magazine does.
+    const bool aiming = fighting && !reloading && gun && gun->canZoom && std::abs(forward) < 0.01f;
+    if (aiming != aiming_) {
+        // Down on one knee behind the sights: a smaller target with a steadier aim.
+        if (aiming) {
+            pad->OnPointerDownHolsterButton();
+            if (crouchToFight) pad->OnPointerDownCrouchButton();
+        } else {
+            pad->OnPointerUpHolsterButton();
+            pad->OnPointerUpCrouchButton();
+        }
+        aiming_ = aiming;
+    }
+    const float dist = length(sight);
+    const float slack = std::atan2(0.25f, std::max(dist, 0.1f)) * kDegrees;
+    const float aimErr = angleBetween(fwd3, sight);
+    const bool shoot =
+        visible && !reloading && aimErr < slack && dist < (aiming ? fireRange : engageRange) && now >= nextShotAt_;
+    pad->fireHold = shoot;
+    if (shoot) nextShotAt_ = now + (gun ? gun->fireRate : 0.1f) + shotPause;
+    trackProgress(engine, *pad, player->position(), !fighting && now >= detourUntil_);
+    manageWeapon(*pad, gun, visible, now);
 }
 
 }  // namespace sl

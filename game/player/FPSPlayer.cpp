@@ -388,6 +388,7 @@ void FPSPlayer::aimStep() {
 }
 
 void FPSPlayer::useRay() {
+    useTarget = nullptr;
     InputControl* in = InputComponent.get();
     FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
     const Ironsights* iron = IronsightsComponent.get();
@@ -403,6 +404,7 @@ void FPSPlayer::useRay() {
     std::optional<RaycastHit> hit = physics->raycast(mainCamTransform->position(), mainCamTransform->forward(), reach,
                                                      static_cast<LayerMask>(rayMask));
     if (!hit || !hit->object || !hit->object->compareTag("Usable")) return;
+    useTarget = hit->object;
     if (in->useHold && pickUpBtnState) {
         Object* target = hit->object;
         ObjectRef keep = target;  // a receiver may destroy the object it is told to pick up

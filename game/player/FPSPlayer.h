@@ -97,6 +97,8 @@ public:
     bool crosshairEnabled = true;
     int rayMask = 0;  // bit per layer: what the use ray can hit
     bool pickUpBtnState = true;
+    // The usable object the use ray rests on this step (the HUD's use prompt reads it).
+    ObjectRef useTarget;
     bool restarting = false;
 
     // --- sounds ---

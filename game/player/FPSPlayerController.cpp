@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/store/store.h"
 #include "engine/ui/scroll_view.h"
+#include "game/frontend/ArmoryUIManager.h"
 #include "game/mission/GameLogic.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/InputControl.h"
@@ -198,8 +199,16 @@ Routine FPSPlayerController::MakeChangeWeaponFalse() {
 
 Routine FPSPlayerController::Equip() {
     co_await wait(2.0);
-    changeWeapon = true;
-    startRoutine(MakeChangeWeaponFalse());
+    // The gun chosen in the armory comes out first; without a choice the rack steps to its next.
+    const int chosen = ArmoryUIManager::equipped(store());
+    PlayerWeapons* rack = chosen > 0 ? engine().findOfType<PlayerWeapons>() : nullptr;
+    WeaponBehavior* gun = rack && chosen <= rack->lastSlot() ? rack->weaponAt(chosen) : nullptr;
+    if (gun && gun->haveWeapon) {
+        rack->startRoutine(rack->SelectWeapon(chosen));
+    } else {
+        changeWeapon = true;
+        startRoutine(MakeChangeWeaponFalse());
+    }
     startRoutine(startChange());
 }
 

@@ -55,8 +55,8 @@ void SmoothMouseLook::update() {
     if (time.timeScale <= 0 || dt <= 0) return;
     InputControl* in = InputComponent.get();
     const float lookX = in ? in->lookX : 0.0f;
-    const float lookY = in ? in->lookY : 0.0f;
-    const float s = sensitivityAmt * time.timeScale;
+    const float lookY = (in ? in->lookY : 0.0f) * (invertY ? -1.0f : 1.0f);
+    const float s = sensitivityAmt * lookScale * time.timeScale;
 
     rotationX += lookX * s;
     rotationY += lookY * s;

@@ -27,6 +27,10 @@ public:
     float smoothSpeed = 5.0f;
     Quat originalRotation{1, 0, 0, 0};
     float recoilX = 0, recoilY = 0;
+    // The player's settings on top of the scene's tuning: look and aiming sensitivity scales
+    // and an inverted vertical look.
+    float lookScale = 1, aimScale = 1;
+    bool invertY = false;
 
     static void describe(Describe<SmoothMouseLook>& d);
     void start() override;

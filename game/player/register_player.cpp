@@ -8,6 +8,7 @@
 #include "game/player/LeanColliderDamage.h"
 #include "game/player/SmoothMouseLook.h"
 #include "game/player/VerticalBob.h"
+#include "game/world/volumes/DragRigidbody.h"
 
 namespace sl {
 
@@ -21,6 +22,7 @@ void registerPlayerComponents() {
     r.add<VerticalBob>();
     r.add<Footsteps>();
     r.add<LeanColliderDamage>();
+    r.add<DragRigidbody>();
 }
 
 }  // namespace sl

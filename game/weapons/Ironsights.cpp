@@ -9,6 +9,7 @@
 #include "game/player/AmmoText.h"
 #include "game/player/CameraKick.h"
 #include "game/player/FPSPlayer.h"
+#include "game/player/FPSPlayerController.h"
 #include "game/player/FPSRigidBodyWalker.h"
 #include "game/player/HorizontalBob.h"
 #include "game/player/InputControl.h"
@@ -188,7 +189,14 @@ void Ironsights::update() {
 
     if (mainCam) {
         newFov = smoothDamp(mainCam->fieldOfView, nextFov, dampFOV, FovSmoothSpeed, dt);
-        if (Camera* weapCam = WeapCameraObj.get()) weapCam->fieldOfView = mainCam->fieldOfView - weaponCamFovDiff;
+        if (Camera* weapCam = WeapCameraObj.get()) {
+            weapCam->fieldOfView = mainCam->fieldOfView - weaponCamFovDiff;
+            // Through the sniper's scope the eye is at the lens: the gun is not in sight.
+            const FPSPlayerController* pc = FPSPlayerController::find(engine(), controller_);
+            const Object* scope = pc ? pc->sniperRetcile.get() : nullptr;
+            const bool scoped = scope && scope->activeInHierarchy();
+            if (weapCam->enabled() == scoped) weapCam->setEnabled(!scoped);
+        }
         mainCam->fieldOfView = newFov;
     }
 
@@ -298,7 +306,7 @@ void Ironsights::update() {
             if (sightsUpSnd && cam) playClipAt(sightsUpSnd, cam->position());
             zoomSfxState = false;
         }
-        if (look) look->sensitivityAmt = look->sensitivity * zoomSensitivity;
+        if (look) look->sensitivityAmt = look->sensitivity * zoomSensitivity * look->aimScale;
         const float s1 = d100 * 0.005f, s2 = d100 * 0.0075f;
         approachDownUp(GBamt, ZoomHorizontalBobAmount, s1);
         approachDownUp(HBamt, ZoomVerticalBobAmount, s1);

@@ -18,6 +18,7 @@ class FPSPlayer;
 class InputControl;
 class WeaponBehavior;
 class Camera;
+class FPSPlayerController;
 
 class Ironsights final : public Component {
     SL_COMPONENT(Ironsights)
@@ -90,6 +91,7 @@ public:
     void update() override;
 
 private:
+    Ref<FPSPlayerController> controller_;
     void handOver(float verticalSpeed, float horizontalSpeed, float verticalAmt, float horizontalAmt, float d100);
 };
 

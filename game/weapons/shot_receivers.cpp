@@ -2,6 +2,10 @@
 
 #include "engine/core/object.h"
 #include "game/enemies/CharacterDamage.h"
+#include "game/world/props/AppleFall.h"
+#include "game/world/props/BreakableObject.h"
+#include "game/world/props/ExplosiveObject.h"
+#include "game/world/props/MineExplosion.h"
 
 namespace sl::shot_receivers {
 
@@ -15,12 +19,34 @@ bool deliver(Object& hit, float damage, Vec3 direction, Vec3 attackerPos) {
             return false;
         case kLightPropLayer:
         case kPropLayer:
-            // Apples, breakables, barrels and mines arrive with the props; until then a hit on
-            // their layers only pushes and shows its effects.
-            return false;
+            return deliverToProp(hit, damage);
         default:
             return false;
     }
+}
+
+bool deliverToProp(Object& hit, float damage) {
+    if (hit.layer() == kLightPropLayer) {
+        if (AppleFall* apple = hit.getComponent<AppleFall>()) {
+            apple->ApplyDamage(damage);
+            return true;
+        }
+        return false;
+    }
+    if (hit.layer() != kPropLayer) return false;
+    if (BreakableObject* b = hit.getComponent<BreakableObject>()) {
+        b->ApplyDamage(damage);
+        return true;
+    }
+    if (ExplosiveObject* e = hit.getComponent<ExplosiveObject>()) {
+        e->ApplyDamage(damage);
+        return true;
+    }
+    if (MineExplosion* m = hit.getComponent<MineExplosion>()) {
+        m->ApplyDamage(damage);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace sl::shot_receivers

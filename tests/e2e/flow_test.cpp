@@ -59,9 +59,8 @@ TEST(FlowE2E, InLevelOneAPlayerWhoStandsStillIsHuntedDownBeforeTheCountdownEnds)
 }
 
 TEST(FlowE2E, TwoRunsWithTheSameSeedAndInputEndTheSame) {
-    // The autopilot walks the mission through physics, input and the touch bridge; a script taps
-    // the pause and resume buttons on the way. The run stops before the bot, who walks straight
-    // at the enemies and cannot shoot yet, falls to their fire.
+    // The autopilot plays the mission through physics, input and the touch bridge, and shoots; a
+    // script taps the pause and resume buttons on the way. The run stops in the middle of the fight.
     auto a = e2e::tempDir("seed-a"), b = e2e::tempDir("seed-b");
     std::ofstream(a / "script.json") << R"([{"at": 6.0, "press": "MainGameUIManager.pauseClicked"},
                                             {"at": 7.0, "press": "MainGameUIManager.resumeClicked"}])";
@@ -76,7 +75,7 @@ TEST(FlowE2E, TwoRunsWithTheSameSeedAndInputEndTheSame) {
     EXPECT_EQ(sa["state_hash"], summaryOf(rb)["state_hash"]);
     // The same run on every machine and build ends in this state. A change to the game's rules,
     // content or physics moves it on purpose: run the arguments above and take the new value.
-    EXPECT_EQ(sa["state_hash"], "9ba9e15854e3e548") << e2e::summaryLine(ra.out);
+    EXPECT_EQ(sa["state_hash"], "5719036214294fc2") << e2e::summaryLine(ra.out);
     std::filesystem::remove_all(a);
     std::filesystem::remove_all(b);
 }

@@ -130,15 +130,15 @@ TEST(UxSessionE2E, TheTimeOutOfferSitsInFrontOfTheHud) {
 
 TEST(UxSessionE2E, TheLevelSelectOffersTheMissionScenesLevelsOnly) {
     auto dir = e2e::tempDir("levels");
-    std::ofstream(dir / "three.json") << R"([{"at": 3.0, "press": "SelectLevel.LevelSelected", "args": [3]}])";
-    std::ofstream(dir / "four.json") << R"([{"at": 3.0, "press": "SelectLevel.LevelSelected", "args": [4]}])";
-    EXPECT_EQ(play(dir, "--ads none --scene SelectLevel --seconds 4 --script " + (dir / "three.json").string())
+    std::ofstream(dir / "ten.json") << R"([{"at": 3.0, "press": "SelectLevel.LevelSelected", "args": [10]}])";
+    std::ofstream(dir / "eleven.json") << R"([{"at": 3.0, "press": "SelectLevel.LevelSelected", "args": [11]}])";
+    EXPECT_EQ(play(dir, "--ads none --scene SelectLevel --seconds 4 --script " + (dir / "ten.json").string())
                   .result.exitCode,
               0);
-    EXPECT_EQ(play(dir, "--ads none --scene SelectLevel --seconds 4 --script " + (dir / "four.json").string())
+    EXPECT_EQ(play(dir, "--ads none --scene SelectLevel --seconds 4 --script " + (dir / "eleven.json").string())
                   .result.exitCode,
               3)
-        << "\"MainGame\" holds three levels";
+        << "\"MainGame\" holds ten levels";
     std::filesystem::remove_all(dir);
 }
 

@@ -1,9 +1,11 @@
 // [ui] Round controls: a circle draws as one disc in the middle of its rect, a rounded rect as
-// nine parts that cover it exactly, and a held button's image shrinks about its centre.
+// nine parts that cover it exactly, a held button's image shrinks about its centre, and a
+// scope's frame covers all but its round lens.
 #include "engine/render/material.h"
 #include "engine/ui/button.h"
 #include "engine/ui/font.h"
 #include "engine/ui/image.h"
+#include "engine/ui/scope_mask.h"
 #include "ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,40 @@ TEST_F(UiShapes, ACaptionStandsInForItsIconOnlyWhileTheIconFontIsMissing) {
     setArtDir(saved);
     EXPECT_FALSE(bare.has(FontFace::Icon));
     EXPECT_NE(bare.regular(FontFace::Icon), nullptr) << "falls back to the text face";
+}
+
+TEST_F(UiShapes, AScopeFrameCoversEverythingButItsRoundLens) {
+    build(R"({"name": "HUD", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Sight", "components": [{"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                          "size": [400, 200], "offset": [0, 0]},
+                                         {"type": "ScopeMask", "lensRatio": 0.9, "raycastTarget": false}]}]})");
+    const std::vector<Draw2D>& draws = drawn();
+    const Rect r = engine.find("HUD/Sight")->getComponent<ScopeMask>()->screenRect();
+    const Rect lens = ScopeMask::lensSquare(r, 0.9f);
+    EXPECT_FLOAT_EQ(lens.w, r.h * 0.9f);
+    EXPECT_FLOAT_EQ(lens.x + lens.w / 2, r.x + r.w / 2);
+    const Vec2 c{lens.x + lens.w / 2, lens.y + lens.h / 2};
+    const float rad = lens.w / 2;
+    // Solid draws: the frame and the reticle. The round edge itself is a texture over the lens square.
+    float frameArea = 0;
+    int overOpenGlass = 0, overCorner = 0, lensTextures = 0;
+    const Vec2 glass = c + Vec2(rad * 0.5f, rad * 0.5f);  // inside the lens, off the hairs and posts
+    const Vec2 corner{r.x + 2, r.y + 2};
+    for (const Draw2D& d : draws) {
+        if (d.texture) {
+            lensTextures += d.rect.x == lens.x && d.rect.w == lens.w;
+            continue;
+        }
+        overOpenGlass += d.rect.contains(glass);
+        overCorner += d.rect.contains(corner);
+        const bool outsideLens = d.rect.x >= lens.x + lens.w || d.rect.x + d.rect.w <= lens.x ||
+                                 d.rect.y >= lens.y + lens.h || d.rect.y + d.rect.h <= lens.y;
+        if (outsideLens) frameArea += d.rect.w * d.rect.h;
+    }
+    EXPECT_EQ(overOpenGlass, 0) << "nothing solid over the open glass";
+    EXPECT_EQ(overCorner, 1);
+    EXPECT_NEAR(frameArea, r.w * r.h - lens.w * lens.h, 1.0f) << "the frame meets the lens square on every side";
+    EXPECT_GE(lensTextures, 2) << "the rim and the round cut-out over the lens";
 }
 
 }  // namespace

@@ -54,12 +54,12 @@ TEST_F(ResultScreens, SuccessUnlocksTheNextLevelAsItOpens) {
     }
 }
 
-// The shipped mission scene holds three levels: Next Mission leads through them, and after the
+// The shipped mission scene holds ten levels: Next Mission leads through them, and after the
 // last one says the campaign is complete and goes to the menu instead of replaying level 1.
 TEST_F(ResultScreens, NextMissionStartsTheFollowingLevelAndEndsTheCampaignAfterTheLast) {
     setAssetsDir(SL_ASSETS_DIR);  // the level count comes from the shipped "MainGame"
-    ASSERT_EQ(LevelCompleted::levelCount(), 3);
-    const std::pair<int, int> cases[] = {{1, 2}, {2, 3}};
+    ASSERT_EQ(LevelCompleted::levelCount(), 10);
+    const std::pair<int, int> cases[] = {{1, 2}, {2, 3}, {5, 6}, {9, 10}};
     for (auto [completed, next] : cases) {
         LevelCompleted* s = openSuccess(completed);
         const int clicks = sounds->clicks;
@@ -69,10 +69,10 @@ TEST_F(ResultScreens, NextMissionStartsTheFollowingLevelAndEndsTheCampaignAfterT
         EXPECT_EQ(sounds->clicks, clicks + 1);
         EXPECT_EQ(fades().back(), "Loading");
     }
-    LevelCompleted* s = openSuccess(3);
+    LevelCompleted* s = openSuccess(10);
     const int clicks = sounds->clicks;
     s->nextMissionClicked();
-    EXPECT_EQ(store.getInt("levelSelected"), 3) << "no level past the last one is chosen";
+    EXPECT_EQ(store.getInt("levelSelected"), 10) << "no level past the last one is chosen";
     EXPECT_EQ(sounds->clicks, clicks + 1);
     EXPECT_EQ(fades().back(), "MainMenu");
     EXPECT_TRUE(popup->isOpen());

@@ -38,17 +38,18 @@ protected:
         fs::create_directories(dir_ / "config");
         const fs::path src = SL_ASSETS_DIR;
         fs::copy_file(src / "scenes/MainMenu.json", dir_ / "scenes/MainMenu.json");
-        for (const char* s : {"SelectLevel", "LevelCompleted", "LevelFailed"})
+        for (const char* s : {"SelectLevel", "LevelCompleted", "LevelFailed", "Armory"})
             fs::copy_file(src / "scenes" / (std::string(s) + ".json"), dir_ / "scenes" / (std::string(s) + ".json"));
         fs::copy_file(src / "templates/popup_canvas.json", dir_ / "templates/popup_canvas.json");
         fs::copy_file(src / "templates/menu_backdrop.json", dir_ / "templates/menu_backdrop.json");
+        fs::copy_file(src / "templates/settings_panel.json", dir_ / "templates/settings_panel.json");
         fs::copy_file(src / "config/promo.json", dir_ / "config/promo.json");
         fs::create_directory_symlink(src / "fonts", dir_ / "fonts");
         for (const char* s : {"Loading", "MainGame"})
             std::ofstream(dir_ / "scenes" / (std::string(s) + ".json"))
                 << R"({"scene": ")" << s << R"(", "objects": []})";
         std::ofstream(dir_ / "scenes/build.json")
-            << R"({"scenes": ["MainMenu", "SelectLevel", "Loading", "MainGame", "LevelCompleted", "LevelFailed"]})";
+            << R"({"scenes": ["MainMenu", "SelectLevel", "Loading", "MainGame", "LevelCompleted", "LevelFailed", "Armory"]})";
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
 
@@ -129,11 +130,19 @@ protected:
 };
 
 TEST_F(FrontendScenes, EveryScreenBuildsAndLaysOutForAPhone) {
-    for (const char* scene : {"MainMenu", "SelectLevel", "LevelCompleted", "LevelFailed"}) {
+    for (const char* scene : {"MainMenu", "SelectLevel", "LevelCompleted", "LevelFailed", "Armory"}) {
         ASSERT_TRUE(open(scene));
         run(3.0);  // everything popped in
         checkLayout(scene);
     }
+    // The settings screen covers the menu it was opened from; its sliders and toggles count.
+    ASSERT_TRUE(open("MainMenu"));
+    tap("MenuCanvas/MainMenu/SettingsButton");
+    run(0.5);
+    EXPECT_FALSE(find("MenuCanvas/MainMenu")->activeInHierarchy());
+    checkLayout("Settings");
+    tap("Settings/Panel/DoneButton");
+    EXPECT_TRUE(find("MenuCanvas/MainMenu")->activeInHierarchy());
 }
 
 TEST_F(FrontendScenes, TheLevelSelectionStartsAnOpenLevelAndRefusesALockedOne) {

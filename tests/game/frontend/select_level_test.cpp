@@ -6,6 +6,7 @@
 #include "game/frontend/MainMenuUIManager.h"
 #include "game/frontend/SelectLevel.h"
 #include "game/mission/GlobalGameObject.h"
+#include "game/mission/LevelCompleted.h"
 #include "tests/game/frontend/screen_fixture.h"
 
 namespace sl {
@@ -79,7 +80,8 @@ TEST_F(LevelSelection, OffersExactlyTheLevelsOfTheMissionScene) {
         }
     }
     setAssetsDir(SL_ASSETS_DIR);
-    EXPECT_EQ(sceneChildCount("MainGame", "Levels"), 3) << "the shipped mission scene";
+    EXPECT_EQ(sceneChildCount("MainGame", "Levels", LevelCompleted::kTestAreaTag), 10) << "the shipped mission scene";
+    EXPECT_EQ(sceneChildCount("MainGame", "Levels"), 11) << "with the test area";
     EXPECT_EQ(sceneChildCount("MainGame", "Nowhere"), -1);
 }
 

@@ -12,6 +12,7 @@
 #include "game/mission/GameLogic.h"
 #include "game/player/FPSPlayer.h"
 #include "game/register_game.h"
+#include "game/weapons/WeaponBehavior.h"
 #include "tests/support/shipped_game.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(test::prepareShippedGame(engine, store, 1));
         installPhysics(engine);
+        // The bot taps the screens' buttons with a finger: it needs the touch controls.
+        installInput(engine, std::string(SL_ASSETS_DIR) + "/config/bindings.json");
+        installUi(engine);
         Autopilot::install(engine);
         ASSERT_TRUE(engine.switchSceneNow("MainGame")) << engine.lastSceneError();
         engine.runFrames(30, 1.0 / 60);
@@ -51,18 +55,27 @@ protected:
     Engine engine;
 };
 
-TEST_F(AutopilotInMission, AcceptsTheObjectiveAndClosesInOnAnEnemy) {
+// The objective's Accept button also readies the rifle: a bot that called the controller's
+// accept directly stayed empty-handed and never fired a shot.
+TEST_F(AutopilotInMission, AcceptsTheObjectiveArmsItselfAndShootsEnemiesDown) {
     Object* player = GameLogic::instance->player.get();
     ASSERT_NE(player, nullptr);
-    // The enemies shoot back and the bot's rifle cannot yet: keep it alive for the walk.
-    player->getComponent<FPSPlayer>()->invulnerable = true;
+    auto* fps = player->getComponent<FPSPlayer>();
+    fps->invulnerable = true;  // the shooting is the point here, not the enemies' aim
     const float before = nearestEnemyDistance(engine, player);
-    engine.runFrames(60 * 12, 1.0 / 60);
+    const WeaponBehavior::Tally shotsBefore = WeaponBehavior::runTally;
+    engine.runFrames(60 * 15, 1.0 / 60);
     ASSERT_TRUE(GameLogic::instance) << "the mission ended early";
     EXPECT_FALSE(GameLogic::instance->TypeWriterPanel->activeInHierarchy());  // the objective was accepted
-    const float after = nearestEnemyDistance(engine, player);
-    EXPECT_LT(after, before - 2.0f) << "from " << before << " to " << after;
-    EXPECT_LT(after, 6.0f);
+    ASSERT_TRUE(fps->WeaponBehaviorComponent);
+    EXPECT_FALSE(fps->WeaponBehaviorComponent->unarmed) << fps->WeaponBehaviorComponent->object().name();
+    const int shots = WeaponBehavior::runTally.shots - shotsBefore.shots;
+    const int hits = WeaponBehavior::runTally.hits - shotsBefore.hits;
+    EXPECT_GT(shots, 0);
+    // Aimed single shots: most of them land.
+    EXPECT_GE(hits * 2, shots) << hits << " hits of " << shots;
+    EXPECT_GE(GameLogic::instance->enemyKilled, 1);
+    EXPECT_LT(nearestEnemyDistance(engine, player), before);
 }
 
 // Nobody answers the extra-time offer in a test or a demo: the bot declines, so the run reaches

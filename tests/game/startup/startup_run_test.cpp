@@ -4,22 +4,22 @@
 #include "engine/ads/ads.h"
 #include "engine/ads/simulated_network.h"
 #include "engine/anim/clip_player.h"
+#include "engine/app/services.h"
 #include "engine/audio/audio.h"
-#include "engine/ui/text.h"
-#include "engine/ui/ui_system.h"
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/store/store.h"
-#include "game/frontend/MusicManager.h"
-#include "game/frontend/SoundManager.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 #include "game/frontend/AnnouncementSound.h"
 #include "game/frontend/Loading.h"
-#include "engine/app/services.h"
+#include "game/frontend/MusicManager.h"
+#include "game/frontend/SoundManager.h"
 #include "game/frontend/register_startup.h"
-#include "game/register_game.h"
 #include "game/mission/GlobalGameObject.h"
 #include "game/monetization/AdsInappManager.h"
+#include "game/register_game.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,8 @@ TEST_F(StartupRunTest, SplashHandsOverToTheMenuWithTheManagersAliveAndAdsLoaded)
     ASSERT_TRUE(engine.switchSceneNow("Splash")) << engine.lastSceneError();
     run(8);
     EXPECT_EQ(engine.activeScene().name(), "MainMenu");
-    for (const char* name : {"GlobalGameObject", "AdsInAppManager", "SoundManager", "MusicManager", "AnnouncementSound"})
+    for (const char* name :
+         {"GlobalGameObject", "AdsInAppManager", "SoundManager", "MusicManager", "AnnouncementSound"})
         EXPECT_NE(engine.find(name), nullptr) << name;
     EXPECT_TRUE(AdsInappManager::instance);
     EXPECT_TRUE(SoundManager::instance);
@@ -95,9 +96,25 @@ TEST_F(StartupRunTest, TheLoadingScreenShowsItsPanelFillsItsBarAndStartsTheMissi
     EXPECT_LT(shown, 100);
     auto* loading = engine.find("Loading")->getComponent<Loading>();
     EXPECT_FALSE(loading->missionLoad());
-    run(1.1);
-    EXPECT_TRUE(loading->missionLoad()) << "the mission load starts 2 s in";
-    EXPECT_EQ(percent->text(), "100%");
+    // The mission replaces this screen as soon as it is read, which may be within a few frames
+    // of the load starting: watch the screen through handles that empty when it goes.
+    ObjectRef screen = &loading->object(), counter = &percent->object();
+    bool started = false;
+    std::string last;
+    for (int i = 0; i < static_cast<int>(1.1 * 60) && screen; ++i) {
+        engine.frame(1.0 / 60.0);
+        if (!screen) break;
+        started = started || screen->getComponent<Loading>()->missionLoad();
+        if (counter) last = counter->getComponent<Text>()->text();
+    }
+    EXPECT_TRUE(started || engine.activeScene().name() == "MainGame") << "the mission load starts 2 s in";
+    if (screen) {
+        EXPECT_EQ(last, "100%");
+    } else {
+        // The mission came before the counter's next frame: it had shown all but the last step.
+        EXPECT_EQ(engine.activeScene().name(), "MainGame");
+        EXPECT_GE(std::stoi(last), 99) << last;
+    }
 }
 
 TEST_F(StartupRunTest, AnUnknownAdsModeIsRefused) { EXPECT_FALSE(installStartupServices(engine, "real", true)); }

@@ -1,8 +1,9 @@
 // [weapons][session] The shipped "MainGame" scene played through its HUD buttons only, as a
 // finger would (a scripted session): the rifle comes out after the intro, empties at a target on
 // the enemy layer and reloads by itself, reloads again on the button, the change button walks
-// through every owned weapon, and the aim button narrows the view. The profile has every gun
-// bought and the spare-ammunition key set, so there is something to reload.
+// through every owned weapon, and the aim button narrows the view (the gun's own camera with
+// it). The profile has every gun bought and the spare-ammunition key set, so there is something
+// to reload.
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -14,12 +15,14 @@
 #include "game/mission/GameLogic.h"
 #include "game/mission/MainGameUIManager.h"
 #include "game/player/FPSPlayer.h"
+#include "game/weapons/Ironsights.h"
 #include "game/weapons/PlayerWeapons.h"
 #include "game/weapons/WeaponBehavior.h"
 #include "tests/support/shipped_game.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -101,9 +104,24 @@ TEST_F(MainGameWeapons, AScriptedSessionFiresReloadsSwitchesAimsAndKills) {
     int spareAfterAuto = -1;
     float narrowest = 1000;
     Camera* cam = engine.findWithTag("MainCamera")->getComponent<Camera>();
+    Object* weapCamObj = cam->object().findChild("WeaponCamera");
+    ASSERT_NE(weapCamObj, nullptr);
+    Camera* weapCam = weapCamObj->getComponent<Camera>();
+    const float fovDiff = player->getComponent<Ironsights>()->weaponCamFovDiff;
+    // The held gun is drawn by its own camera only, so it never sinks into a wall in front.
+    Object* rifleModel = rifle->object().findChild("Pose/Model/Gun");
+    ASSERT_NE(rifleModel, nullptr);
+    EXPECT_TRUE(weapCam->drawsLayer(rifleModel->layer()));
+    EXPECT_FALSE(cam->drawsLayer(rifleModel->layer()));
+    int offBlend = 0;
+    float weapNarrowest = 1000;
     FPSPlayer* fps = player->getComponent<FPSPlayer>();
     for (int f = 0; f < int(28.0 / kDt); ++f) {
+        const float mainBefore = cam->fieldOfView;
         engine.frame(kDt);
+        // The weapon camera follows the world camera's view of the frame before, a fixed step narrower.
+        if (f * kDt > 1.0 && std::abs(weapCam->fieldOfView - (mainBefore - fovDiff)) > 1e-4f) ++offBlend;
+        weapNarrowest = std::min(weapNarrowest, weapCam->fieldOfView);
         ASSERT_FALSE(engine.quitRequested()) << runner.error();
         held.insert(rack->currentWeapon);
         const double t = f * kDt;
@@ -130,6 +148,8 @@ TEST_F(MainGameWeapons, AScriptedSessionFiresReloadsSwitchesAimsAndKills) {
     EXPECT_EQ(rack->currentWeapon, 1) << "the change button wraps past the empty hands to the rifle";
     EXPECT_TRUE(aimed);
     EXPECT_LT(narrowest, 60.0f) << "aiming narrows the view toward the gun's zoom";
+    EXPECT_EQ(offBlend, 0) << "frames where the weapon camera's view did not follow the world's";
+    EXPECT_LT(weapNarrowest, 60.0f - fovDiff) << "the gun's camera narrows with the aim";
     EXPECT_TRUE(target->dead()) << "hp left: " << target->hitPoints;
     EXPECT_EQ(logic->tally().kills, 1);
     const int shots = WeaponBehavior::runTally.shots - before.shots;

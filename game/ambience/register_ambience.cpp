@@ -1,0 +1,19 @@
+#include "engine/core/describe.h"
+#include "game/ambience/DayNightLight.h"
+#include "game/ambience/LightBeam.h"
+#include "game/ambience/LightWall.h"
+#include "game/ambience/ScrollingWater.h"
+#include "game/levels/LevelSetup.h"
+
+namespace sl {
+
+void registerAmbienceComponents() {
+    ClassRegistry& r = ClassRegistry::get();
+    r.add<DayNightLight>();
+    r.add<LightBeam>();
+    r.add<LightWall>();
+    r.add<ScrollingWater>();
+    r.add<LevelSetup>();
+}
+
+}  // namespace sl
