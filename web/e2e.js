@@ -281,6 +281,7 @@ async function main() {
         say(`screenshot ${file}: ${st.width}x${st.height}, ${st.colours} colours, brightness spread ${st.spread.toFixed(1)}`);
         if (st.colours >= 16 && st.spread >= 4) return;
         if (attempt < 3) {
+          fs.copyFileSync(file, file.replace(/\.png$/, `-blank${attempt}.png`));  // kept to look at
           await sleep(1000);
           continue;
         }
