@@ -4,6 +4,7 @@
 #include "game/ambience/LightWall.h"
 #include "game/ambience/ScrollingWater.h"
 #include "game/levels/LevelSetup.h"
+#include "game/levels/SoldierFigure.h"
 
 namespace sl {
 
@@ -14,6 +15,7 @@ void registerAmbienceComponents() {
     r.add<LightWall>();
     r.add<ScrollingWater>();
     r.add<LevelSetup>();
+    r.add<SoldierFigure>();
 }
 
 }  // namespace sl

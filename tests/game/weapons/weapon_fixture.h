@@ -22,6 +22,7 @@
 namespace sl {
 void registerPlayerComponents();
 void registerWeaponComponents();
+void registerVolumeComponents();
 }  // namespace sl
 
 namespace sl::test {
@@ -43,6 +44,7 @@ struct WeaponRig : PlayerWorld {
         registerFxComponents();
         registerPlayerComponents();
         registerWeaponComponents();
+        registerVolumeComponents();  // the rig's object-dragging tool
         ClassRegistry::get().add<AmmoText>();
         ClassRegistry::get().add<InputControl>();
         ClassRegistry::get().add<WorldRecenter>();

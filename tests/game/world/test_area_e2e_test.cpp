@@ -72,9 +72,6 @@ struct TestAreaRun {
         area = logic->levels.empty() ? nullptr : logic->levels.back().get();
         if (!area || !area->compareTag(LevelCompleted::kTestAreaTag))
             return why = "the last level is no test area", false;
-        // The guard is there to be blown up; here he would only get in the way.
-        if (Object* enemies = area->findChild("Enemies"))
-            while (enemies->childCount() > 0) engine.destroyImmediate(enemies->child(0));
         engine.frame(kDt);
         // The intro's accept button, as a finger taps it: the HUD comes on and the guns that
         // were not bought leave the rack two seconds later.
@@ -182,12 +179,9 @@ TEST(TestAreaE2E, APlayerClimbsSwimsRidesTakesAGunAndAmmoBlowsTwoBarrelsIntoASol
     EXPECT_EQ(run.player->parent(), deck) << "carried by the deck";
     EXPECT_FLOAT_EQ(run.fps->hitPoints, hp0) << "no harm done on the way";
 
-    // The props: the area beside the course, switched on as its level would be.
-    Object* props = nullptr;
-    for (Object* o : run.engine.activeScene().roots())
-        if (o->name() == "PropsTestArea") props = o;
+    // The props corner, behind the elevator.
+    Object* props = run.node("Props");
     ASSERT_NE(props, nullptr);
-    props->setActive(true);
     run.placeAt({0, 0, 0}, props);
     WeaponBehavior* rifle = run.rack->weaponAt(1);
     WeaponBehavior* smg = run.rack->weaponAt(3);
@@ -210,7 +204,7 @@ TEST(TestAreaE2E, APlayerClimbsSwimsRidesTakesAGunAndAmmoBlowsTwoBarrelsIntoASol
     // One barrel lit by the gun; its blast kills the soldier and sets off the other.
     auto* barrelA = props->findChild("BarrelA")->getComponent<ExplosiveObject>();
     auto* barrelB = props->findChild("BarrelB")->getComponent<ExplosiveObject>();
-    auto* soldier = props->findChild("Target")->getComponent<CharacterDamage>();
+    auto* soldier = run.node("Enemies/PropsTarget")->getComponent<CharacterDamage>();
     ASSERT_TRUE(barrelA && barrelB && soldier);
     run.aimAt(barrelA->object().position());
     run.pad->OnPointerDownShootButton();
