@@ -1,8 +1,8 @@
-// [world][e2e] The shipped mission scene's test areas, played through the touch bridge: the
-// player climbs the ladder onto the tower, falls into the pool, swims across and walks up the
-// ramp, steps onto the elevator and rides it to the top; then, among the props, takes a gun and
-// rifle ammunition from the shelf, shoots a barrel that kills the soldier beside it and sets off
-// the second barrel, and walks into a mine. The player is put at the foot of each station, as a
+// [world][e2e] The shipped mission scene's test area, played through the touch bridge: among the
+// props the player takes a gun and rifle ammunition from the shelf, shoots a barrel that kills
+// the soldier beside it and sets off the second barrel, and walks into a mine; then climbs the
+// ladder onto the tower, falls into the pool, swims across and walks up the ramp, steps onto the
+// elevator and rides it to the top. The player is put at the foot of each station, as a
 // checkpoint would.
 #include "engine/content/content.h"
 #include "engine/input/input.h"
@@ -122,6 +122,57 @@ TEST(TestAreaE2E, APlayerClimbsSwimsRidesTakesAGunAndAmmoBlowsTwoBarrelsIntoASol
     TestAreaRun run;
     std::string why;
     ASSERT_TRUE(run.start(why)) << why;
+    // The props corner, behind the elevator, first: its practice soldier stands by the barrels
+    // only until he hears the shots of the course.
+    Object* props = run.node("Props");
+    ASSERT_NE(props, nullptr);
+    run.placeAt({0, 0, 0}, props);
+    WeaponBehavior* rifle = run.rack->weaponAt(1);
+    WeaponBehavior* smg = run.rack->weaponAt(3);
+    ASSERT_TRUE(rifle && smg);
+    ASSERT_FALSE(smg->haveWeapon) << "not bought, so not carried";
+    ObjectRef smgPickup = props->findChild("SMG");
+    ObjectRef ammo = props->findChild("RifleAmmo");
+    ASSERT_TRUE(smgPickup && ammo);
+    run.aimAt(smgPickup->position());
+    test::tapUse(run.engine, *run.pad);
+    EXPECT_FALSE(smgPickup) << "the gun was taken";
+    EXPECT_TRUE(smg->haveWeapon);
+    run.seconds(1.5);
+    const int spare = rifle->ammo;
+    run.aimAt(ammo->position());
+    test::tapUse(run.engine, *run.pad);
+    EXPECT_FALSE(ammo) << "the ammunition was taken";
+    EXPECT_EQ(rifle->ammo, spare + 30);
+
+    // One barrel lit by the gun; its blast kills the soldier and sets off the other.
+    auto* barrelA = props->findChild("BarrelA")->getComponent<ExplosiveObject>();
+    auto* barrelB = props->findChild("BarrelB")->getComponent<ExplosiveObject>();
+    auto* soldier = run.node("Enemies/PropsTarget")->getComponent<CharacterDamage>();
+    ASSERT_TRUE(barrelA && barrelB && soldier);
+    run.aimAt(barrelA->object().position());
+    run.pad->OnPointerDownShootButton();
+    // The thumb on the look pad holds the sights on the barrel against the recoil.
+    EXPECT_TRUE(run.until([&] { return barrelA->detonated; }, 4.0,
+                          [&] { test::pointView(*run.look, *run.cam, barrelA->object().position()); }))
+        << "hp left " << barrelA->hitPoints;
+    run.pad->OnPointerUpShootButton();
+    EXPECT_FALSE(barrelB->detonated) << "no shot reached the second barrel";
+    run.seconds(0.8);
+    EXPECT_TRUE(barrelA->exploded());
+    EXPECT_TRUE(soldier->dead()) << "hp " << soldier->hitPoints;
+    EXPECT_TRUE(barrelB->exploded()) << "set off by the first";
+
+    // The mine ahead.
+    auto* mine = props->findChild("Mine")->getComponent<MineExplosion>();
+    ASSERT_NE(mine, nullptr);
+    const float hp = run.fps->hitPoints;
+    run.aimAt(props->position() + Vec3(0, 1.6f, 12));
+    EXPECT_TRUE(run.until([&] { return mine->detonated; }, 4.0, [&] { run.pad->yValue = 1; }));
+    run.pad->yValue = 0;
+    run.seconds(0.5);
+    EXPECT_LT(run.fps->hitPoints, hp) << "the mine hurt";
+
     const float hp0 = run.fps->hitPoints;
 
     // The ladder: stick forward against the rungs climbs to the tower's roof (top at 6).
@@ -178,56 +229,6 @@ TEST(TestAreaE2E, APlayerClimbsSwimsRidesTakesAGunAndAmmoBlowsTwoBarrelsIntoASol
     EXPECT_NEAR(run.player->position().y - deck->position().y, 1.2f, 0.25f) << "standing on the deck as it rose";
     EXPECT_EQ(run.player->parent(), deck) << "carried by the deck";
     EXPECT_FLOAT_EQ(run.fps->hitPoints, hp0) << "no harm done on the way";
-
-    // The props corner, behind the elevator.
-    Object* props = run.node("Props");
-    ASSERT_NE(props, nullptr);
-    run.placeAt({0, 0, 0}, props);
-    WeaponBehavior* rifle = run.rack->weaponAt(1);
-    WeaponBehavior* smg = run.rack->weaponAt(3);
-    ASSERT_TRUE(rifle && smg);
-    ASSERT_FALSE(smg->haveWeapon) << "not bought, so not carried";
-    ObjectRef smgPickup = props->findChild("SMG");
-    ObjectRef ammo = props->findChild("RifleAmmo");
-    ASSERT_TRUE(smgPickup && ammo);
-    run.aimAt(smgPickup->position());
-    test::tapUse(run.engine, *run.pad);
-    EXPECT_FALSE(smgPickup) << "the gun was taken";
-    EXPECT_TRUE(smg->haveWeapon);
-    run.seconds(1.5);
-    const int spare = rifle->ammo;
-    run.aimAt(ammo->position());
-    test::tapUse(run.engine, *run.pad);
-    EXPECT_FALSE(ammo) << "the ammunition was taken";
-    EXPECT_EQ(rifle->ammo, spare + 30);
-
-    // One barrel lit by the gun; its blast kills the soldier and sets off the other.
-    auto* barrelA = props->findChild("BarrelA")->getComponent<ExplosiveObject>();
-    auto* barrelB = props->findChild("BarrelB")->getComponent<ExplosiveObject>();
-    auto* soldier = run.node("Enemies/PropsTarget")->getComponent<CharacterDamage>();
-    ASSERT_TRUE(barrelA && barrelB && soldier);
-    run.aimAt(barrelA->object().position());
-    run.pad->OnPointerDownShootButton();
-    // The thumb on the look pad holds the sights on the barrel against the recoil.
-    EXPECT_TRUE(run.until([&] { return barrelA->detonated; }, 4.0,
-                          [&] { test::pointView(*run.look, *run.cam, barrelA->object().position()); }))
-        << "hp left " << barrelA->hitPoints;
-    run.pad->OnPointerUpShootButton();
-    EXPECT_FALSE(barrelB->detonated) << "no shot reached the second barrel";
-    run.seconds(0.8);
-    EXPECT_TRUE(barrelA->exploded());
-    EXPECT_TRUE(soldier->dead()) << "hp " << soldier->hitPoints;
-    EXPECT_TRUE(barrelB->exploded()) << "set off by the first";
-
-    // The mine ahead.
-    auto* mine = props->findChild("Mine")->getComponent<MineExplosion>();
-    ASSERT_NE(mine, nullptr);
-    const float hp = run.fps->hitPoints;
-    run.aimAt(props->position() + Vec3(0, 1.6f, 12));
-    EXPECT_TRUE(run.until([&] { return mine->detonated; }, 4.0, [&] { run.pad->yValue = 1; }));
-    run.pad->yValue = 0;
-    run.seconds(0.5);
-    EXPECT_LT(run.fps->hitPoints, hp) << "the mine hurt";
 }
 
 }  // namespace
