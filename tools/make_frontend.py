@@ -7,6 +7,7 @@ The gun models and tuning come from make_weapons.py, so a card always shows the 
 will hold. Prices are tuned against the campaign's coins: see PRICES.
 Usage: tools/make_frontend.py   (writes under assets/)
 """
+import math
 import os
 import sys
 
@@ -71,17 +72,22 @@ def button(name, r, caption, call, args=None, color=OLIVE, size=44, target="", k
 # ------------------------------------------------------------------ armory
 
 def gun_extent(parts):
-    zs = []
+    """The gun's box along its length (z) and height (y), from its parts' sizes."""
+    lo, hi = [1e9, 1e9], [-1e9, -1e9]
     for p in parts:
-        z = p["position"][2]
+        x, y, z = p["position"]
         mesh = p["components"][0]["mesh"]
-        half = 0.0
         if "box" in mesh:
-            half = mesh["box"][2] / 2
-        elif "cylinder" in mesh:
-            half = mesh["cylinder"][1] / 2
-        zs += [z - half, z + half]
-    return min(zs), max(zs)
+            hy, hz = mesh["box"][1] / 2, mesh["box"][2] / 2
+        elif "cylinder" in mesh:  # stood along +Y, turned onto the barrel's axis
+            r, length = mesh["cylinder"]
+            hy, hz = (r, length / 2) if p.get("rotation", [0])[0] == 90 else (length / 2, r)
+        else:
+            hy = hz = max(mesh.get("sphere", [0.02])[0], 0.02)
+        for k, (c, h) in enumerate(((z, hz), (y, hy))):
+            lo[k] = min(lo[k], c - h)
+            hi[k] = max(hi[k], c + h)
+    return lo, hi
 
 
 def armory():
@@ -92,15 +98,17 @@ def armory():
         name, parts_fn, t = make_weapons.GUNS[gun]
         parts = parts_fn()
         lo, hi = gun_extent(parts)
-        length = hi - lo
-        # The picture camera stands to the gun's side, far enough for its whole length to turn
-        # inside the frame.
-        dist = 0.12 + length * 1.2
+        length, height = hi[0] - lo[0], hi[1] - lo[1]
+        # The picture camera stands to the gun's side, far enough for its whole length to fill
+        # about four fifths of the frame (34 degrees high, 320 x 230) and its height to fit.
+        half = math.tan(math.radians(34 / 2))
+        dist = max(length / (0.8 * 2 * half * 320 / 230), height / (0.7 * 2 * half)) + 0.05
         base = [200.0 * gun, 50.0, 0.0]
         objects.append({"name": f"{name}Stand", "position": base, "children": [
             {"name": "Turntable", "children": [
-                {"name": "Model", "position": [0, 0.03, -(lo + hi) / 2], "children": parts}]},
-            {"name": "Camera", "position": [dist, 0.06, 0], "rotation": [4, -90, 0], "components": [
+                {"name": "Model", "position": [0, -(lo[1] + hi[1]) / 2, -(lo[0] + hi[0]) / 2],
+                 "children": parts}]},
+            {"name": "Camera", "position": [dist, 0.0, 0], "rotation": [0, -90, 0], "components": [
                 {"type": "Camera", "fieldOfView": 34, "nearClip": 0.05, "farClip": 20, "depth": gun,
                  "clearColor": [0.13, 0.15, 0.12, 1], "viewport": [0, 0, 0, 0]},
                 {"type": "GunPreview", "picture": {"ref": f"ArmoryCanvas/Cards/Card{gun}/Picture"},
@@ -184,18 +192,20 @@ def armory():
 # ------------------------------------------------------------------ settings
 
 def slider_row(name, caption, y, x, lo, hi, step, root):
+    # Named after the setting, so a scripted session can drag it by name.
     p = f"{root}/{name}"
+    slider = name + "Slider"
     return {"name": name, "components": [rect((0.5, 0), pivot=(0.5, 0), size=(800, 136), offset=(x, y))],
             "children": [
                 label("Caption", rect((0, 0), pivot=(0, 0), size=(560, 50), offset=(0, 0)), caption, 40, WHITE,
                       "Left", face="condensed"),
                 label("Value", rect((1, 0), pivot=(1, 0), size=(220, 50), offset=(0, 0)), "", 40, GOLD, "Right",
                       face="condensed", bold=True),
-                {"name": "Slider", "components": [
+                {"name": slider, "components": [
                     rect((0, 0), (1, 0), pivot=(0.5, 0), size=(0, 90), offset=(0, 46)),
                     image([0, 0, 0, 0]),
                     {"type": "Slider", "minValue": lo, "maxValue": hi, "step": step, "value": lo,
-                     "fill": {"ref": p + "/Slider/Track/Fill"}, "handle": {"ref": p + "/Slider/Track/Handle"},
+                     "fill": {"ref": f"{p}/{slider}/Track/Fill"}, "handle": {"ref": f"{p}/{slider}/Track/Handle"},
                      "onValueChanged": [{"target": "", "call": "SettingsScreen.Changed"}]}],
                  "children": [{"name": "Track", "components": [
                      rect((0, 0.5), (1, 0.5), size=(0, 14)),
@@ -209,15 +219,16 @@ def slider_row(name, caption, y, x, lo, hi, step, root):
 
 def toggle_row(name, caption, y, x, root):
     p = f"{root}/{name}"
+    toggle = name + "Toggle"
     return {"name": name, "components": [rect((0.5, 0), pivot=(0.5, 0), size=(800, 90), offset=(x, y))],
             "children": [
                 label("Caption", rect((0, 0.5), pivot=(0, 0.5), size=(560, 60)), caption, 40, WHITE, "Left",
                       face="condensed"),
-                {"name": "Toggle", "components": [
+                {"name": toggle, "components": [
                     rect((1, 0.5), pivot=(1, 0.5), size=(180, 90)),
                     image([0.3, 0.32, 0.28, 1], shape="Rounded", cornerRadius=45),
-                    {"type": "Toggle", "on": {"ref": p + "/Toggle/On"}, "off": {"ref": p + "/Toggle/Off"},
-                     "onClick": [{"target": "", "call": "SettingsScreen.Changed"}]}],
+                    {"type": "Toggle", "on": {"ref": f"{p}/{toggle}/On"}, "off": {"ref": f"{p}/{toggle}/Off"},
+                     "onClick": [{"target": "", "call": f"SettingsScreen.{name}Toggled"}]}],
                  "children": [
                      {"name": "On", "components": [fill(), image(OLIVE, shape="Rounded", cornerRadius=38,
                                                                 raycastTarget=False)],
@@ -270,7 +281,7 @@ def settings_panel():
         slider_row("Aim", "AIM SENSITIVITY (SIGHTS AND SCOPE)", 290, lx, 0.2, 3.0, 0.1, root),
         slider_row("Fov", "FIELD OF VIEW", 430, lx, 60, 90, 1, root),
         toggle_row("InvertY", "INVERT LOOK UP / DOWN", 570, lx, root),
-        toggle_row("LeftHanded", "LEFT-HANDED LAYOUT (MIRROR THE HUD)", 670, lx, root),
+        toggle_row("LeftHanded", "LEFT-HANDED (MIRROR THE HUD)", 670, lx, root),
         slider_row("Music", "MUSIC VOLUME", 150, rx, 0, 1, 0.05, root),
         slider_row("Sound", "SOUND VOLUME", 290, rx, 0, 1, 0.05, root),
         choice_row("Quality", "GRAPHICS QUALITY", 430, rx, [("LOW", 0), ("MEDIUM", 1), ("HIGH", 2)],
@@ -284,13 +295,13 @@ def settings_panel():
         button("ResetButton", rect((0.5, 1), pivot=(0.5, 1), size=(460, 100), offset=(-500, -24)),
                "RESET TO DEFAULTS", "SettingsScreen.ResetPressed", None, [0.45, 0.14, 0.12, 1], size=40),
         button("DoneButton", rect((0.5, 1), pivot=(0.5, 1), size=(380, 100), offset=(500, -24)), "DONE",
-               "SettingsScreen.ClosePressed", None, OLIVE, size=44),
+               "SettingsScreen.ClosePressed", None, OLIVE, size=44, extra={"keys": ["Submit"]}),
         button("EditControlsButton", rect((0.5, 1), pivot=(0.5, 1), size=(420, 100), offset=(0, -24)),
                "EDIT CONTROLS", "ControlEditor.EditPressed", None, BRASS, size=40, target="Settings/Editor"),
         label("EditHint", rect((0.5, 1), pivot=(0.5, 1), size=(440, 100), offset=(0, -24)),
               "Arrange the touch controls from the pause screen of a mission", 28, GREY),
     ]
-    panel = {"name": "Panel", "active": False, "components": [fill(), image([0.04, 0.05, 0.04, 0.97])],
+    panel = {"name": "Panel", "active": False, "components": [fill(), image(DARK)],
              "children": [
                  label("Title", rect((0.5, 0), pivot=(0.5, 0), size=(900, 100), offset=(0, 14)), "SETTINGS", 92,
                        GOLD, face="display"),
@@ -301,9 +312,9 @@ def settings_panel():
     return {"name": "Settings", "components": [
         {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 60},
         {"type": "SettingsScreen", "panel": {"ref": p},
-         "look": {"ref": p + "/Look/Slider"}, "aim": {"ref": p + "/Aim/Slider"}, "fov": {"ref": p + "/Fov/Slider"},
-         "music": {"ref": p + "/Music/Slider"}, "sound": {"ref": p + "/Sound/Slider"},
-         "invertY": {"ref": p + "/InvertY/Toggle"}, "leftHanded": {"ref": p + "/LeftHanded/Toggle"},
+         "look": {"ref": p + "/Look/LookSlider"}, "aim": {"ref": p + "/Aim/AimSlider"}, "fov": {"ref": p + "/Fov/FovSlider"},
+         "music": {"ref": p + "/Music/MusicSlider"}, "sound": {"ref": p + "/Sound/SoundSlider"},
+         "invertY": {"ref": p + "/InvertY/InvertYToggle"}, "leftHanded": {"ref": p + "/LeftHanded/LeftHandedToggle"},
          "lookValue": {"ref": p + "/Look/Value"}, "aimValue": {"ref": p + "/Aim/Value"},
          "fovValue": {"ref": p + "/Fov/Value"}, "musicValue": {"ref": p + "/Music/Value"},
          "soundValue": {"ref": p + "/Sound/Value"}, "qualityText": {"ref": p + "/QualityText"},
@@ -314,17 +325,18 @@ def settings_panel():
 
 
 def editor():
-    bar = {"name": "Bar", "components": [rect((0.5, 0), pivot=(0.5, 0), size=(1500, 120), offset=(0, 16)),
+    # In the middle of the screen, where no control sits by default.
+    bar = {"name": "Bar", "components": [rect((0.5, 0.5), pivot=(0.5, 0.5), size=(1100, 230), offset=(0, -40)),
                                          image([0.05, 0.06, 0.05, 0.85], shape="Rounded", cornerRadius=18)],
            "children": [
-               label("Hint", rect((0, 0.5), pivot=(0, 0.5), size=(760, 100), offset=(30, 0)),
-                     "Drag a control to move it, its corner to resize it. Saved for this screen shape.", 30, WHITE,
-                     "Left"),
-               button("ResetLayoutButton", rect((1, 0.5), pivot=(1, 0.5), size=(330, 96), offset=(-250, 0)),
+               label("Hint", rect((0.5, 0), pivot=(0.5, 0), size=(1040, 90), offset=(0, 12)),
+                     "Drag a control to move it, its corner to resize it. Kept for this screen shape.", 32, WHITE),
+               button("ResetLayoutButton", rect((0.5, 1), pivot=(0.5, 1), size=(360, 100), offset=(-200, -16)),
                       "RESET LAYOUT", "ControlEditor.ResetPressed", None, [0.45, 0.14, 0.12, 1], size=38,
                       target="Settings/Editor"),
-               button("EditorDoneButton", rect((1, 0.5), pivot=(1, 0.5), size=(210, 96), offset=(-20, 0)),
-                      "DONE", "ControlEditor.DonePressed", None, OLIVE, size=40, target="Settings/Editor")]}
+               button("EditorDoneButton", rect((0.5, 1), pivot=(0.5, 1), size=(300, 100), offset=(200, -16)),
+                      "DONE", "ControlEditor.DonePressed", None, OLIVE, size=40, target="Settings/Editor",
+                      extra={"keys": ["Submit"]})]}
     return {"name": "Editor", "active": False, "components": [
         fill(), image([0, 0, 0, 0.18]), {"type": "ControlEditor", "settingsPanel": {"ref": "Settings/Panel"}}],
         "children": [bar]}

@@ -44,13 +44,13 @@ void ExplosionFx::apply() {
     const float a = std::max(age_, 0.0f);
     if (Object* f = fireball.get()) {
         const float t = fireballTime > 0 ? std::clamp(a / fireballTime, 0.0f, 1.0f) : 1.0f;
-        // Swells fast, then drifts up a little while it fades into smoke colour.
+        // Swells fast, stays hot for a while, then drifts up a little as it fades into smoke.
         const float grow = 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);
-        const float size = fireballSize * (0.25f + 0.75f * grow);
+        const float size = fireballSize * (0.45f + 0.55f * grow);
         f->setLocalScale(Vec3(size));
         f->setLocalPosition(Vec3(0, fireballSize * 0.25f * t, 0));
         if (MeshRenderer* m = f->getComponent<MeshRenderer>()) {
-            m->color = mixColor(fireballColor, fireballEndColor, t);
+            m->color = mixColor(fireballColor, fireballEndColor, t * t);
             m->shown = t < 1.0f;
         }
     }

@@ -24,6 +24,7 @@ void ParticleBurst::describe(Describe<ParticleBurst>& d) {
         .SL_FIELD(color)
         .SL_FIELD(endColor)
         .SL_FIELD(billboard)
+        .SL_FIELD(texture)
         .SL_FIELD(emitOnEnable);
 }
 
@@ -38,6 +39,7 @@ void ParticleBurst::awake() {
         r->mesh.kind = billboard ? MeshKind::Quad : MeshKind::Box;
         r->mesh.size = Vec3(1);
         r->billboard = billboard;
+        r->texture = texture;
         r->lit = false;
         r->transparent = true;
         r->shown = false;

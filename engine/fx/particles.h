@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/render/texture_source.h"
 
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
     Color color{0.55f, 0.5f, 0.42f, 0.9f};
     Color endColor{0.55f, 0.5f, 0.42f, 0.0f};
     bool billboard = true;     // quads that face the camera; chips (small boxes) otherwise
+    TextureSource texture;     // on every particle (a soft glow for smoke and fire); none: flat
     bool emitOnEnable = true;  // a pooled burst plays each time it is taken
 
     static void describe(Describe<ParticleBurst>& d);

@@ -48,6 +48,8 @@ std::string TextureSource::key() const {
             return fmt::format("ring:{}:{}", size, cells);
         case Kind::Hole:
             return fmt::format("hole:{}", size);
+        case Kind::Glow:
+            return fmt::format("glow:{}", size);
     }
     return {};
 }
@@ -90,6 +92,13 @@ TextureSource TextureSource::noise(int size, uint32_t seed, Color a, Color b) {
 TextureSource TextureSource::disc(int size) {
     TextureSource s;
     s.kind = Kind::Disc;
+    s.size = size;
+    return s;
+}
+
+TextureSource TextureSource::glow(int size) {
+    TextureSource s;
+    s.kind = Kind::Glow;
     s.size = size;
     return s;
 }
@@ -158,6 +167,19 @@ bool generatePixels(const TextureSource& src, std::vector<uint8_t>& rgba, int& w
                     const float outer = clamp01(r - d), inner = clamp01(d - (r - thick) + 1);
                     const float cover = src.kind == TextureSource::Kind::Hole ? 1 - outer : outer * inner;
                     rgba[(static_cast<size_t>(y) * n + x) * 4 + 3] = static_cast<uint8_t>(cover * 255 + 0.5f);
+                }
+            return true;
+        }
+        case TextureSource::Kind::Glow: {
+            const int n = std::clamp(src.size, 4, 1024);
+            width = height = n;
+            rgba.assign(static_cast<size_t>(n) * n * 4, 255);
+            const float r = n * 0.5f;
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    // Smooth to nothing at the edge, so a quad of it never shows its corners.
+                    const float t = clamp01(1.0f - std::hypot(x + 0.5f - r, y + 0.5f - r) / r);
+                    rgba[(static_cast<size_t>(y) * n + x) * 4 + 3] = static_cast<uint8_t>(t * (2 - t) * 255 + 0.5f);
                 }
             return true;
         }
@@ -241,8 +263,14 @@ bool readTexture(const Json& j, void* member, LoadContext& ctx, std::string& e) 
     } else if (kind == "noise") {
         out = TextureSource::noise(64, 1, Color::white(), Color{0.7f, 0.7f, 0.7f, 1});
         if (!readPattern(v, out, ctx, e)) return false;
+    } else if (kind == "glow") {
+        if (!v.is_number_integer() || v.get<int>() < 4 || v.get<int>() > 1024) {
+            e = "a glow is {\"glow\": size}, a whole number of pixels from 4 to 1024";
+            return false;
+        }
+        out = TextureSource::glow(v.get<int>());
     } else {
-        e = fmt::format("unknown texture kind '{}' (solid, checker, noise)", kind);
+        e = fmt::format("unknown texture kind '{}' (solid, checker, noise, glow)", kind);
         return false;
     }
     s = out;

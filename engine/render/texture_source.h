@@ -6,6 +6,7 @@
 //   {"solid": [r, g, b, a]}                                a 1x1 texture
 //   {"checker": {"size": 64, "cells": 8, "a": [..], "b": [..]}}
 //   {"noise": {"size": 64, "seed": 1, "a": [..], "b": [..]}}  speckled blend of two colours
+//   {"glow": 64}                                           a white spot fading out to its edge
 //   null                                                   no texture (the colour alone)
 #pragma once
 
@@ -20,8 +21,9 @@ namespace sl {
 
 struct TextureSource {
     // Disc, Ring and Hole: white shapes with smooth edges in alpha, for round interface controls
-    // and masks.
-    enum class Kind : uint8_t { None, File, Solid, Checker, Noise, Disc, Ring, Hole };
+    // and masks. Glow: a white spot whose alpha falls off from the centre, for flashes, fire
+    // and smoke.
+    enum class Kind : uint8_t { None, File, Solid, Checker, Noise, Disc, Ring, Hole, Glow };
     Kind kind = Kind::None;
     std::string path;  // File: absolute path
     Color a = Color::white(), b = Color::black();
@@ -43,9 +45,11 @@ struct TextureSource {
     static TextureSource ring(int size, int thicknessPercent);
     // The square left white around a transparent disc: a disc's inverse, for round masks.
     static TextureSource hole(int size);
+    static TextureSource glow(int size);
 };
 
-// The pixels of a generated source (Solid, Checker, Noise, Disc, Ring, Hole), RGBA8 rows top to bottom.
+// The pixels of a generated source (Solid, Checker, Noise, Disc, Ring, Hole, Glow), RGBA8 rows
+// top to bottom.
 // False for File and None.
 bool generatePixels(const TextureSource& src, std::vector<uint8_t>& rgba, int& width, int& height);
 

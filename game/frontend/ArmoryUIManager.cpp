@@ -75,7 +75,8 @@ void GunPreview::update() {
         cam->viewport = {r.x / screen.x, r.y / screen.y, r.w / screen.x, r.h / screen.y};
     }
     if (Object* m = model.get()) {
-        const float yaw = float(std::fmod(engine().time().realTime * spinSpeed, 360.0));
+        // Rocked rather than spun: a gun reads from its side, never end on.
+        const float yaw = spinSpeed * float(std::sin(engine().time().realTime * 0.8));
         m->setLocalEuler({0, yaw, 0});
     }
 }

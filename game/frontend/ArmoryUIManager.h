@@ -38,13 +38,13 @@ public:
 };
 
 // Keeps a picture camera's viewport on a card's picture widget and turns the gun in front of it,
-// so each card shows the gun's own model, lit and turning, wherever the layout puts the card.
+// so each card shows the gun's own model, lit and rocking, wherever the layout puts the card.
 class GunPreview final : public Component {
     SL_COMPONENT(GunPreview)
 public:
     ObjectRef picture;     // the card's picture widget
     ObjectRef model;       // the gun on its turntable
-    float spinSpeed = 25;  // degrees per second (real time: the armory is never paused)
+    float spinSpeed = 30;  // degrees either way it rocks (on real time: the armory never pauses)
 
     static void describe(Describe<GunPreview>& d);
     void update() override;

@@ -5,9 +5,13 @@
 #include "engine/ui/focus_nav.h"
 #include "engine/ui/ui_system.h"
 #include "game/mission/GameLogic.h"
+#include "game/mission/MainGameUIManager.h"
 #include "game/mission/MissionSummary.h"
 #include "game/player/Autopilot.h"
+#include "game/weapons/PlayerWeapons.h"
+#include "game/weapons/WeaponBehavior.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sl {
@@ -33,7 +37,14 @@ void addScreenReport(Engine& engine, std::vector<std::pair<std::string, std::str
         if (const Object* view = engine.findWithTag("MainCamera")) {
             const Vec3 fwd = view->forward();
             f.push_back({"view_yaw", std::to_string(std::atan2(fwd.x, fwd.z) * 57.29578f)});
+            f.push_back({"view_pitch", std::to_string(std::asin(std::clamp(fwd.y, -1.0f, 1.0f)) * 57.29578f)});
         }
+        // The gun in hand and its readout, as the player sees them.
+        if (const PlayerWeapons* rack = engine.findOfType<PlayerWeapons>())
+            if (const WeaponBehavior* w = rack->weaponAt(rack->currentWeapon))
+                f.push_back({"weapon", quoted(w->object().name())});
+        if (const MainGameUIManager* hud = MainGameUIManager::instance.get(); hud && hud->ammoText2)
+            f.push_back({"ammo_readout", quoted(hud->ammoText2->text())});
     }
     if (UiSystem* ui = UiSystem::of(engine))
         if (const Button* b = ui->focus().focused()) f.push_back({"focus", quoted(b->object().path())});

@@ -38,6 +38,8 @@ void SettingsScreen::describe(Describe<SettingsScreen>& d) {
     d.op("OpenPressed", &SettingsScreen::OpenPressed)
         .op("ClosePressed", &SettingsScreen::ClosePressed)
         .op("Changed", &SettingsScreen::Changed)
+        .op("InvertYToggled", &SettingsScreen::InvertYToggled)
+        .op("LeftHandedToggled", &SettingsScreen::LeftHandedToggled)
         .op("QualityPressed", &SettingsScreen::QualityPressed)
         .op("FrameCapPressed", &SettingsScreen::FrameCapPressed)
         .op("ResetPressed", &SettingsScreen::ResetPressed);

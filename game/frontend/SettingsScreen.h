@@ -33,6 +33,8 @@ public:
     void OpenPressed();
     void ClosePressed();
     void Changed();  // a slider or toggle moved
+    void InvertYToggled() { Changed(); }
+    void LeftHandedToggled() { Changed(); }
     void QualityPressed(int level);
     void FrameCapPressed(int fps);
     void ResetPressed();

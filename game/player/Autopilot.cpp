@@ -17,6 +17,10 @@
 #include "game/weapons/Ironsights.h"
 #include "game/weapons/PlayerWeapons.h"
 #include "game/weapons/WeaponBehavior.h"
+#include "game/world/pickups/AmmoPickup.h"
+#include "game/world/pickups/HealthPickup.h"
+#include "game/world/pickups/WeaponPickup.h"
+#include "game/world/props/MineExplosion.h"
 
 #include <cmath>
 #include <limits>
@@ -103,6 +107,12 @@ void Autopilot::missionStarted(Engine& engine) {
     stallStart_ = detourUntil_ = -1;
     reloadAt_ = changeAt_ = strafeFlipAt_ = nextShotAt_ = 0;
     aiming_ = false;
+    pickups_.clear();
+    mines_.clear();
+    skipped_.clear();
+    goingFor_ = nullptr;
+    scanAt_ = 0;
+    usePressed_ = false;
     lastHp_ = 0;
     hurtAt_ = -10;
     side_ = 0;
@@ -236,6 +246,7 @@ bool Autopilot::blocked(Engine& engine, Object& player, Vec3 dir) const {
     const Vec3 at = player.position();
     const Vec3 side = cross(axis::up, dir) * (r * 0.9f);
     const LayerMask mask = walker->clipMask ? LayerMask(walker->clipMask) : kAllLayers;
+    if (nearMine(at, dir, lookAhead + r)) return true;
     // Rays along the body's edges and middle, at the knees and at the head: cheap, and they
     // allocate nothing, unlike a swept shape.
     for (const float y : {-h * 0.5f + 0.3f, h * 0.5f - 0.15f}) {
@@ -306,6 +317,94 @@ void Autopilot::trackProgress(Engine& engine, FPSPlayerController& pad, Vec3 at,
         pad.JumpButtonPressed();
         stallStart_ = -1;
     }
+}
+
+void Autopilot::turnView(Engine& engine, FPSPlayerController& pad, const Object& view, float yawErr,
+                         float pitchErr) const {
+    // Degrees the view turns for one look-pad pixel this frame: the controller scales the pad by
+    // the frame time, the look by its sensitivity, which aiming lowers.
+    const SmoothMouseLook* look = view.getComponentInParent<SmoothMouseLook>();
+    const float frameTime = std::max(float(engine.time().deltaTime()), 1e-4f);
+    const float perPixel = (look && look->sensitivityAmt > 1e-3f ? look->sensitivityAmt : 1.0f) * 4.0f * frameTime;
+    pad.xLook = clamp(yawErr, -maxTurn, maxTurn) / perPixel;
+    pad.yLook = clamp(pitchErr, -maxTurn, maxTurn) / perPixel;
+}
+
+bool Autopilot::fetchPickup(Engine& engine, FPSPlayerController& pad, const Object& view, Object& player,
+                            Object& pickup, float now) {
+    if (goingFor_.get() != &pickup) goingFor_ = &pickup, goingSince_ = now;
+    if (now - goingSince_ > 10.0f) {
+        // It could not be reached or would not be taken: leave it be.
+        skipped_.emplace_back(&pickup);
+        goingFor_ = nullptr;
+        return false;
+    }
+    pad.fireHold = false;
+    pad.xValue = 0;
+    const Vec3 rel = pickup.position() - player.position();
+    const Vec3 fwd = flat(view.forward());
+    if (length(Vec3{rel.x, 0, rel.z}) > 1.2f) {
+        const Vec3 go = steer(engine, player, flat(rel));
+        const float yawErr = headingError(fwd, go);
+        turnView(engine, pad, view, yawErr, -pitchOf(view.forward()));
+        pad.yValue = std::abs(yawErr) < 25.0f ? 1.0f : 0.2f;
+        trackProgress(engine, pad, player.position(), true);
+        return true;
+    }
+    // Close enough: stand, look at it and press Use, as the HUD's prompt asks.
+    const Vec3 sight = pickup.position() - view.position();
+    const float yawErr = headingError(fwd, flat(sight));
+    const float pitchErr = pitchOf(sight) - pitchOf(view.forward());
+    turnView(engine, pad, view, yawErr, pitchErr);
+    pad.yValue = 0;
+    trackProgress(engine, pad, player.position(), false);
+    if (angleBetween(view.forward(), sight) < 8.0f) {
+        pad.OnPointerDownActionButton();
+        usePressed_ = true;
+    }
+    return true;
+}
+
+void Autopilot::scanLevel(Object& o) {
+    if (!o.activeInHierarchy()) return;
+    if (o.compareTag("Usable") && (o.getComponent<Pickup>() || o.getComponentInParent<Pickup>()))
+        pickups_.emplace_back(&o);
+    if (o.getComponent<MineExplosion>()) mines_.emplace_back(&o);
+    for (Object* c : o.children()) scanLevel(*c);
+}
+
+bool Autopilot::nearMine(Vec3 from, Vec3 dir, float reach) const {
+    for (const ObjectRef& m : mines_) {
+        const Object* mine = m.get();
+        if (!mine || !mine->activeInHierarchy()) continue;
+        Vec3 rel = mine->position() - from;
+        rel.y = 0;
+        const float along = clamp(dot(rel, dir), 0.0f, reach);
+        if (length(rel - dir * along) < 1.4f) return true;
+    }
+    return false;
+}
+
+Object* Autopilot::wantedPickup(const Object& player, const WeaponBehavior* gun, float hitPoints) const {
+    const bool lowOnAmmo = !gun || gun->unarmed || gun->ammo + gun->bulletsLeft < 2 * std::max(gun->bulletsPerClip, 1);
+    const bool hurt = hitPoints < 75.0f;
+    Object* best = nullptr;
+    float bestDist = 30.0f;  // farther ones are not worth the walk
+    for (const ObjectRef& ref : pickups_) {
+        Object* o = ref.get();
+        if (!o || o->destroyed() || !o->activeInHierarchy()) continue;
+        bool skip = false;
+        for (const ObjectRef& s : skipped_) skip |= s.get() == o;
+        if (skip) continue;
+        const Object* owner = o->getComponent<Pickup>() ? o : o->parent();
+        const bool useful =
+            owner && ((hurt && owner->getComponent<HealthPickup>()) ||
+                      (lowOnAmmo && (owner->getComponent<AmmoPickup>() || owner->getComponent<WeaponPickup>())));
+        if (!useful) continue;
+        const float d = distance(o->position(), player.position());
+        if (d < bestDist) bestDist = d, best = o;
+    }
+    return best;
 }
 
 Object* Autopilot::chooseTarget(Engine& engine, Object* level, const Object& view, const Object& player,
@@ -387,6 +486,24 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
     const WeaponBehavior* gun = fps ? fps->WeaponBehaviorComponent.get() : nullptr;
     bool visible = false;
     Object* target = view ? chooseTarget(engine, level, *view, *player, visible) : nullptr;
+    // Use is a tap: the finger lifts the frame after it went down.
+    if (usePressed_) {
+        pad->OnPointerUpActionButton();
+        usePressed_ = false;
+    }
+    if (level && now >= scanAt_) {
+        pickups_.clear();
+        mines_.clear();
+        scanLevel(*level);
+        scanAt_ = now + 0.5f;
+    }
+    // With nobody in sight, ammunition or first aid close by is worth the detour.
+    if (view && !visible)
+        if (Object* pickup = wantedPickup(*player, gun, fps ? fps->hitPoints : 100.0f))
+            if (fetchPickup(engine, *pad, *view, *player, *pickup, now)) {
+                manageWeapon(*pad, gun, false, now);
+                return;
+            }
     if (!view || !target) {
         pad->xValue = pad->yValue = pad->xLook = pad->yLook = 0;
         pad->fireHold = false;
@@ -419,17 +536,20 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
         if (now > strafeFlipAt_) strafe_ = -strafe_, strafeFlipAt_ = now + 1.2f;
         sideways = float(strafe_);
         forward = -0.4f;
+    } else if (fighting && flatDist < keepAway && !blocked(engine, *player, -want)) {
+        // Soldiers fire from close in: give ground while shooting, so they come on into the sights.
+        forward = -1.0f;
     } else if (!fighting) {
         go = steer(engine, *player, want);
     }
 
     // The view turns onto the aim point: yaw toward where it walks when nothing is in sight.
-    SmoothMouseLook* look = view->getComponentInParent<SmoothMouseLook>();
-    const float perPixel = look && look->sensitivityAmt > 1e-3f ? look->sensitivityAmt : 1.0f;
-    const float yawErr = headingError(fwd, visible ? flat(sight) : go);
-    const float pitchErr = (visible ? pitchOf(sight) : 0.0f) - pitchOf(fwd3);
-    pad->xLook = clamp(yawErr, -maxTurn, maxTurn) / perPixel;
-    pad->yLook = clamp(pitchErr, -maxTurn, maxTurn) / perPixel;
+    // In a fight the gun's own line counts: its shots leave along the weapon, which sways and
+    // kicks apart from the view.
+    const Vec3 barrel = visible && gun && !gun->unarmed ? gun->object().forward() : fwd3;
+    const float yawErr = visible ? headingError(flat(barrel), flat(sight)) : headingError(fwd, go);
+    const float pitchErr = (visible ? pitchOf(sight) - pitchOf(barrel) : -pitchOf(fwd3));
+    turnView(engine, *pad, *view, yawErr, pitchErr);
     if (!fighting && !(fighting && reloading) && now >= detourUntil_) {
         const bool facing = std::abs(yawErr) < 25.0f;
         forward = facing ? 1.0f : 0.2f;
@@ -453,7 +573,7 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
     }
     const float dist = length(sight);
     const float slack = std::atan2(0.25f, std::max(dist, 0.1f)) * kDegrees;
-    const float aimErr = angleBetween(fwd3, sight);
+    const float aimErr = angleBetween(barrel, sight);
     const bool shoot =
         visible && !reloading && aimErr < slack && dist < (aiming ? fireRange : engageRange) && now >= nextShotAt_;
     pad->fireHold = shoot;

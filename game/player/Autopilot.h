@@ -14,6 +14,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
+#include "engine/core/ref.h"
 
 #include <functional>
 #include <string>
@@ -66,6 +67,7 @@ public:
 
     float maxTurn = 12.0f;       // degrees of view turn per frame
     float engageRange = 30.0f;   // with a clear shot this close it stops walking and fights
+    float keepAway = 0.0f;       // backs off from an enemy in sight closer than this
     float lookAhead = 1.6f;      // how far the rays look along a heading
     float stallTime = 1.0f;      // seconds without headway before it jumps and sidesteps
     float detourTime = 0.8f;     // how long the sidestep lasts
@@ -98,6 +100,16 @@ private:
     // Nothing solid between the view and the point.
     bool clearShot(Engine& engine, const Object& view, const Object& target, Vec3 at) const;
     void trackProgress(Engine& engine, FPSPlayerController& pad, Vec3 at, bool driving);
+    void turnView(Engine& engine, FPSPlayerController& pad, const Object& view, float yawErr, float pitchErr) const;
+    // Walks to the pickup and takes it; false once it has given up on it.
+    bool fetchPickup(Engine& engine, FPSPlayerController& pad, const Object& view, Object& player, Object& pickup,
+                     float now);
+    // The level's pickups (their usable objects) and mines, gathered twice a second.
+    void scanLevel(Object& o);
+    // The pickup worth a detour now (ammunition or a gun when running low, first aid when hurt).
+    Object* wantedPickup(const Object& player, const WeaponBehavior* gun, float hitPoints) const;
+    // A mine lies within a body's width of the way from `from` along `dir`.
+    bool nearMine(Vec3 from, Vec3 dir, float reach) const;
 
     // Screen flow.
     std::string scene_;
@@ -123,6 +135,10 @@ private:
     int side_ = 0;  // +1 / -1: the side it is going round on; 0: straight
     int strafe_ = 1;
     float checkTime_ = -1, stallStart_ = -1, detourUntil_ = -1, longestStall_ = 0, reloadAt_ = 0, changeAt_ = 0;
+    std::vector<ObjectRef> pickups_, mines_, skipped_;
+    ObjectRef goingFor_;
+    float scanAt_ = 0, goingSince_ = 0;
+    bool usePressed_ = false;
     float strafeFlipAt_ = 0, nextShotAt_ = 0, lastHp_ = 0, hurtAt_ = -10;
     bool aiming_ = false;
     Vec3 checkAt_{0}, detourDir_{0};

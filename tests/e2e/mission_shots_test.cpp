@@ -1,6 +1,7 @@
 // [e2e][render] every mission's first playing frame, drawn in a real window (under Xvfb when
 // there is no display) and written to build/shots/: none is blank, and no two look alike.
 #include "tests/e2e/run_binary.h"
+#include "tests/e2e/shipped_levels.h"
 
 #include "engine/net/net.h"
 
@@ -15,20 +16,6 @@
 
 namespace sl {
 namespace {
-
-int shippedLevels() {
-    std::ifstream in(std::string(SL_ASSETS_DIR) + "/scenes/MainGame.json");
-    const nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
-    std::function<int(const nlohmann::json&)> find = [&](const nlohmann::json& o) -> int {
-        if (o.value("name", "") == "Levels") return int(o.value("children", nlohmann::json::array()).size());
-        for (const auto& c : o.value("children", nlohmann::json::array()))
-            if (int n = find(c); n >= 0) return n;
-        return -1;
-    };
-    for (const auto& o : scene.value("objects", nlohmann::json::array()))
-        if (int n = find(o); n >= 0) return n;
-    return 0;
-}
 
 bool readPicture(const std::filesystem::path& file, Picture& out) {
     std::ifstream in(file, std::ios::binary);
@@ -60,7 +47,7 @@ double difference(const Picture& a, const Picture& b) {
 }
 
 TEST(MissionShots, EachMissionsFirstPlayingFrameIsDrawnAndItsOwn) {
-    const int levels = shippedLevels();
+    const int levels = e2e::shippedLevels();
     ASSERT_GE(levels, 1);
     const std::filesystem::path shots = std::filesystem::path(SL_BINARY_DIR) / "shots";
     std::filesystem::create_directories(shots);

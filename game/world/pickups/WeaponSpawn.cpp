@@ -11,7 +11,7 @@ void WeaponSpawn::describe(Describe<WeaponSpawn>& d) {
 }
 
 void WeaponSpawn::checkContent(std::vector<std::string>& problems) const {
-    if (!gunPrefab) problems.push_back("gunPrefab: no template to place");
+    if (!gunPrefab) problems.push_back("field 'gunPrefab': no pickup template to place");
 }
 
 void WeaponSpawn::start() { timeLeft = 0; }

@@ -29,7 +29,14 @@ void ExplosiveObject::describe(Describe<ExplosiveObject>& d) {
         .SL_FIELD(detonated)
         .SL_FIELD(audioPlayed);
     d.op("ApplyDamage", &ExplosiveObject::ApplyDamage);
+    d.contentRule(&ExplosiveObject::checkContent);
     d.op("Detonate", &ExplosiveObject::Detonate);
+}
+
+void ExplosiveObject::checkContent(std::vector<std::string>& problems) const {
+    if (true && !(static_cast<LayerMask>(blastMask) & layerBit(object().layer())))
+        problems.push_back("field 'blastMask': leaves out the object's own layer " + std::to_string(object().layer()) +
+                           ", so the blast reaches nothing");
 }
 
 void ExplosiveObject::awake() { myTransform = &object(); }

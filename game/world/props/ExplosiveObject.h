@@ -8,6 +8,9 @@
 #include "engine/physics/physics_types.h"
 #include "engine/routine/routine.h"
 
+#include <string>
+#include <vector>
+
 namespace sl {
 
 class ExplosiveObject final : public Component {
@@ -31,6 +34,9 @@ public:
     static void describe(Describe<ExplosiveObject>& d);
     void awake() override;
     void fixedUpdate() override;
+
+    // A blast that cannot see its own layer fails every line of sight and so reaches nothing.
+    void checkContent(std::vector<std::string>& problems) const;
 
     void ApplyDamage(float damage);
     Routine Detonate();

@@ -55,7 +55,14 @@ void MineExplosion::describe(Describe<MineExplosion>& d) {
         .SL_FIELD(explodePos)
         .SL_FIELD(WorldRecenterComponent);
     d.op("ApplyDamage", &MineExplosion::ApplyDamage);
+    d.contentRule(&MineExplosion::checkContent);
     d.op("Detonate", &MineExplosion::Detonate);
+}
+
+void MineExplosion::checkContent(std::vector<std::string>& problems) const {
+    if (!isRadiusCollider && !(static_cast<LayerMask>(blastMask) & layerBit(object().layer())))
+        problems.push_back("field 'blastMask': leaves out the object's own layer " + std::to_string(object().layer()) +
+                           ", so the blast reaches nothing");
 }
 
 void MineExplosion::awake() {

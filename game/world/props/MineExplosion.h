@@ -10,6 +10,9 @@
 #include "engine/physics/physics_types.h"
 #include "engine/routine/routine.h"
 
+#include <string>
+#include <vector>
+
 namespace sl {
 
 class WorldRecenter;
@@ -42,6 +45,9 @@ public:
     void start() override;
     void fixedUpdate() override;
     void onTriggerEnter(Collider& other) override;
+
+    // A blast that cannot see its own layer fails every line of sight and so reaches nothing.
+    void checkContent(std::vector<std::string>& problems) const;
 
     void ApplyDamage(float damage);
     Routine Detonate();

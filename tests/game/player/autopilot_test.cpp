@@ -1,6 +1,6 @@
 // [player][autopilot] the bot plays the shipped mission through the touch bridge: it accepts the
-// objective, finds its way past level 1's course (the jump box and the crouch beam stand between
-// the spawn point and the enemies) and closes in on an enemy, never held up for long.
+// objective with the Accept button (which readies the rifle), finds its way past level 1's course
+// (the jump box and the crouch beam stand between the spawn point and the enemies) and shoots.
 #include "game/player/Autopilot.h"
 #include "engine/ads/ads.h"
 #include "engine/app/services.h"
@@ -22,19 +22,6 @@
 
 namespace sl {
 namespace {
-
-float nearestEnemyDistance(Engine& e, Object* player) {
-    GameLogic& logic = *GameLogic::instance;
-    Object* level = logic.levels[size_t(logic.selectedLevel() - 1)].get();
-    float best = std::numeric_limits<float>::max();
-    for (Object* en : level->findChild("Enemies")->children()) {
-        Vec3 d = en->position() - player->position();
-        d.y = 0;
-        best = std::min(best, length(d));
-    }
-    (void)e;
-    return best;
-}
 
 // The shipped mission, level 1, with physics and the bot, a moment after it starts.
 class AutopilotInMission : public ::testing::Test {
@@ -62,20 +49,20 @@ TEST_F(AutopilotInMission, AcceptsTheObjectiveArmsItselfAndShootsEnemiesDown) {
     ASSERT_NE(player, nullptr);
     auto* fps = player->getComponent<FPSPlayer>();
     fps->invulnerable = true;  // the shooting is the point here, not the enemies' aim
-    const float before = nearestEnemyDistance(engine, player);
-    const WeaponBehavior::Tally shotsBefore = WeaponBehavior::runTally;
-    engine.runFrames(60 * 15, 1.0 / 60);
+    const WeaponBehavior::Tally before = WeaponBehavior::runTally;
+    engine.runFrames(60 * 4, 1.0 / 60);
     ASSERT_TRUE(GameLogic::instance) << "the mission ended early";
     EXPECT_FALSE(GameLogic::instance->TypeWriterPanel->activeInHierarchy());  // the objective was accepted
     ASSERT_TRUE(fps->WeaponBehaviorComponent);
     EXPECT_FALSE(fps->WeaponBehaviorComponent->unarmed) << fps->WeaponBehaviorComponent->object().name();
-    const int shots = WeaponBehavior::runTally.shots - shotsBefore.shots;
-    const int hits = WeaponBehavior::runTally.hits - shotsBefore.hits;
+    for (int frame = 0; frame < 60 * 20 && engine.activeScene().name() == "MainGame"; ++frame) engine.frame(1.0 / 60);
+    const int shots = WeaponBehavior::runTally.shots - before.shots;
+    const int hits = WeaponBehavior::runTally.hits - before.hits;
     EXPECT_GT(shots, 0);
     // Aimed single shots: most of them land.
     EXPECT_GE(hits * 2, shots) << hits << " hits of " << shots;
-    EXPECT_GE(GameLogic::instance->enemyKilled, 1);
-    EXPECT_LT(nearestEnemyDistance(engine, player), before);
+    const int kills = GameLogic::instance ? GameLogic::instance->enemyKilled : GameLogic::lastTally.kills;
+    EXPECT_GE(kills, 3);
 }
 
 // Nobody answers the extra-time offer in a test or a demo: the bot declines, so the run reaches

@@ -1,4 +1,4 @@
-// [world][session] The shipped "MainGame" with its props test area, played through the touch
+// [world][session] The shipped "MainGame" in its test area's props corner, played through the touch
 // bridge (the controller's stick, look and buttons): take a gun and rifle ammunition from the
 // shelf with the use button, shoot a barrel that kills the soldier beside it and sets off the
 // barrel next to it, and walk into a mine that hurts. The HUD's use prompt and the minimap's
@@ -32,12 +32,15 @@ namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 constexpr int kRifle = 1, kSMG = 3;
+constexpr int kTestArea = 11;  // the level after the ten missions
 
 class MainGameProps : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(test::prepareShippedGame(engine, store_, 1, 300.0f));
+        ASSERT_TRUE(test::prepareShippedGame(engine, store_, kTestArea, 300.0f));
         store_.setInt("settingsDone8", 2000);
+        // The countdown reads the time of the controller's own level field, not of the level played.
+        store_.setFloat("Level1Time", 300.0f);
         store_.setInt("gunSelected", 1);
         store_.setInt("gun1Purchased", 1);  // the rifle only: the SMG on the shelf is new
         installPhysics(engine);
@@ -61,10 +64,8 @@ protected:
         ASSERT_NE(script, nullptr) << error;
         ScriptRunner::install(engine, std::move(script));
         run(2.6);
-        for (Object* o : engine.activeScene().roots())
-            if (o->name() == "PropsTestArea") area = o;
+        area = engine.find("Levels/TestArea/Props");
         ASSERT_NE(area, nullptr);
-        area->setActive(true);
         player->getComponent<Body>()->teleport(area->position() + Vec3(0, 1, 0), identityQuat());
         aimAt(area->position() + Vec3(0, 1.6f, 10));
         run(1.5);
@@ -119,7 +120,7 @@ TEST_F(MainGameProps, APlayerTakesAGunAndAmmoShootsABarrelIntoASoldierAndABarrel
     Minimap* map = engine.findOfType<Minimap>();
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(map->object().activeInHierarchy()) << "on after the intro";
-    Ref<MinimapMarker> dot = part("Target")->getComponent<MinimapMarker>();
+    Ref<MinimapMarker> dot = engine.find("Levels/TestArea/Enemies/PropsTarget")->getComponent<MinimapMarker>();
     ASSERT_TRUE(dot);
     const Vec2 onMap = map->mapPoint(dot->object().position());
     EXPECT_LT(glm::length(onMap), 1.0f) << "within range";
@@ -129,6 +130,7 @@ TEST_F(MainGameProps, APlayerTakesAGunAndAmmoShootsABarrelIntoASoldierAndABarrel
 
     // The gun from the shelf.
     ObjectRef smgPickup = part("SMG");
+    ASSERT_TRUE(smgPickup);
     aimAt(smgPickup->position());
     EXPECT_EQ(prompt(), "Pick up SMG");
     use();
@@ -139,6 +141,7 @@ TEST_F(MainGameProps, APlayerTakesAGunAndAmmoShootsABarrelIntoASoldierAndABarrel
 
     // Rifle ammunition from the shelf.
     ObjectRef ammo = part("RifleAmmo");
+    ASSERT_TRUE(ammo);
     const int spare = rifle->ammo;
     aimAt(ammo->position());
     EXPECT_EQ(prompt(), "Pick up rifle ammo");
@@ -150,13 +153,21 @@ TEST_F(MainGameProps, APlayerTakesAGunAndAmmoShootsABarrelIntoASoldierAndABarrel
     // blast reaches the soldier and the second barrel.
     auto* barrelA = part("BarrelA")->getComponent<ExplosiveObject>();
     auto* barrelB = part("BarrelB")->getComponent<ExplosiveObject>();
-    auto* soldier = part("Target")->getComponent<CharacterDamage>();
+    auto* soldier = engine.find("Levels/TestArea/Enemies/PropsTarget")->getComponent<CharacterDamage>();
     ASSERT_NE(soldier, nullptr);
     aimAt(barrelA->object().position());
     EXPECT_EQ(prompt(), "");
-    pad->OnPointerDownShootButton();
-    for (int i = 0; i < 120 && !barrelA->detonated; ++i) engine.frame(kDt);
-    pad->OnPointerUpShootButton();
+    // Down the sights and in short bursts, aimed again after each, as a player fights the gun's
+    // climb: from the hip at twelve metres, hitting the barrel is left to the spread.
+    pad->OnPointerDownHolsterButton();
+    run(0.5);
+    for (int burst = 0; burst < 10 && !barrelA->detonated; ++burst) {
+        pad->OnPointerDownShootButton();
+        for (int i = 0; i < 12 && !barrelA->detonated; ++i) engine.frame(kDt);
+        pad->OnPointerUpShootButton();
+        if (!barrelA->detonated) aimAt(barrelA->object().position());
+    }
+    pad->OnPointerUpHolsterButton();
     ASSERT_TRUE(barrelA->detonated) << "hp left " << barrelA->hitPoints;
     EXPECT_GT(barrelB->hitPoints, 0) << "no shot reached the second barrel";
     EXPECT_FALSE(soldier->dead());
@@ -170,6 +181,7 @@ TEST_F(MainGameProps, APlayerTakesAGunAndAmmoShootsABarrelIntoASoldierAndABarrel
     ASSERT_TRUE(dot) << "the dead soldier is still there";
     EXPECT_TRUE(dot->removed()) << "but its dot has left the map";
     EXPECT_EQ(logic->tally().kills, 1);
+    EXPECT_EQ(logic->tally().enemies, 2) << "the practice soldier is one of the test area's enemies";
 
     // Out past the mine.
     auto* mine = part("Mine")->getComponent<MineExplosion>();

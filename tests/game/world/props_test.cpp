@@ -1,8 +1,11 @@
 // [world] Barrels, mines, breakables and hanging props: the fuse, the fall-off of the blast and
 // its line of sight, chains of barrels that end, the mine's two ways of going off and its guard
 // after a world shift, and props that break or fall once.
+#include "engine/fx/explosion.h"
 #include "engine/physics/body.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/enemies/AI.h"
+#include "game/enemies/NPCAttack.h"
 #include "game/player/WorldRecenter.h"
 #include "game/weapons/shot_receivers.h"
 #include "game/world/props/AppleFall.h"
@@ -10,6 +13,9 @@
 #include "game/world/props/ExplosiveObject.h"
 #include "game/world/props/MineExplosion.h"
 #include "tests/game/world/world_fixture.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace sl::world_test {
 namespace {
@@ -118,6 +124,30 @@ TEST_F(Props, BarrelsThatReachEachOtherInOneStepEachBlowOnceAndTheChainEnds) {
     EXPECT_EQ(plays("explosion.wav"), 12) << "each barrel blows once";
 }
 
+TEST_F(Props, ABlastShowsAFireballThatSwellsAndFadesEveryTimeTheEffectIsTaken) {
+    ExplosiveObject* first = barrel({0, 0, 0});
+    ExplosiveObject* second = barrel({20, 0, 0});
+    first->ApplyDamage(100);
+    seconds(0.25);
+    ExplosionFx* fx = engine.findOfType<ExplosionFx>();
+    ASSERT_NE(fx, nullptr) << "the blast took the effect from the pool";
+    Object* ball = fx->fireball.get();
+    ASSERT_NE(ball, nullptr);
+    const float early = ball->localScale().x;
+    seconds(0.2);
+    EXPECT_GT(ball->localScale().x, early) << "it swells";
+    EXPECT_TRUE(ball->getComponent<MeshRenderer>()->visible());
+    seconds(0.7);
+    EXPECT_FALSE(ball->getComponent<MeshRenderer>()->visible()) << "and is gone by the end of its time";
+    seconds(3.0);  // the copy has gone back to the pool
+    second->ApplyDamage(100);
+    seconds(0.25);
+    int playing = 0;
+    for (ExplosionFx* f : engine.findAllOfType<ExplosionFx>())
+        playing += f->age() >= 0 && f->fireball && f->fireball->getComponent<MeshRenderer>()->visible();
+    EXPECT_EQ(playing, 1) << "a pooled copy plays again";
+}
+
 class Mines : public Props {
 protected:
     MineExplosion* mine(Vec3 at) { return place("mine.json", at)->getComponent<MineExplosion>(); }
@@ -194,6 +224,21 @@ TEST_F(Props, ABreakableGoesOnTheThirdFiftyAndStaysGone) {
     EXPECT_FALSE(crate->destroyed());
 }
 
+TEST_F(Props, AnEnemyGunBreaksAPropInItsWay) {
+    Object* guard = spawn(loadTemplate("templates/enemy_guard.json"), {0, 1, 0}, identityQuat());
+    auto* gun = guard->getComponent<NPCAttack>();
+    gun->inaccuracy = 0;
+    gun->damage = 50;
+    auto* crate = place("breakable_crate.json", {0, 1.2f, 4})->getComponent<BreakableObject>();
+    frames(2);
+    gun->AIComponent->lastVisiblePlayerPosition = {0, 1.2f, 12};
+    for (int i = 0; i < 3; ++i) {
+        guard->send("Fire");
+        frames(30);
+    }
+    EXPECT_TRUE(crate->broken) << "hp " << crate->hitPoints;
+}
+
 TEST_F(Props, AnAppleBumpedFallsOnceAndAShotAtItWhileFallingIsSilent) {
     Object* apple = place("hanging_apple.json", {0, 3, 0});
     Body* body = apple->getComponent<Body>();
@@ -212,6 +257,40 @@ TEST_F(Props, AnAppleBumpedFallsOnceAndAShotAtItWhileFallingIsSilent) {
     seconds(0.3);
     EXPECT_EQ(plays("apple_drop.wav"), 1);
     EXPECT_LT(apple->position().y, 2.9f);
+}
+
+}  // namespace
+}  // namespace sl::world_test
+
+namespace sl::world_test {
+namespace {
+
+TEST(PropsContent, TheContentCheckReportsABlastBlindToItsOwnLayerAndARespawnerWithNothingToPlace) {
+    registerEngineComponents();
+    registerGameComponents();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sl-props-content";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "templates");
+    std::ofstream(dir / "templates/blind_barrel.json") << R"({"name": "Barrel", "layer": 19, "components": [
+        {"type": "ExplosiveObject", "blastMask": 2048}]})";
+    std::ofstream(dir / "templates/good_mine.json") << R"({"name": "Mine", "layer": 19, "components": [
+        {"type": "MineExplosion", "blastMask": 526336}],
+        "children": [{"name": "Trigger", "layer": 2, "components": [
+        {"type": "MineExplosion", "isRadiusCollider": true}]}]})";
+    std::ofstream(dir / "templates/empty_spawn.json") << R"({"name": "Spawn", "components": [
+        {"type": "WeaponSpawn"}]})";
+    std::vector<std::string> problems;
+    EXPECT_FALSE(checkContent(dir.string(), problems));
+    auto reported = [&](const std::string& file, const std::string& what) {
+        for (const std::string& p : problems)
+            if (p.find(what) != std::string::npos && p.find(file) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(reported("blind_barrel.json", "field 'blastMask'"));
+    EXPECT_FALSE(reported("good_mine.json", "blastMask")) << "the trigger sphere's own mask does not matter";
+    EXPECT_TRUE(reported("empty_spawn.json", "field 'gunPrefab'"));
+    std::filesystem::remove_all(dir);
+    setAssetsDir(SL_ASSETS_DIR);
 }
 
 }  // namespace
