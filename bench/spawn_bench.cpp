@@ -15,7 +15,8 @@
 namespace sl {
 namespace {
 
-constexpr const char* kTemplate = "templates/stand_in_enemy.json";
+// What a kill leaves behind: a jointed body of boxes, each drawn and each with its collider.
+constexpr const char* kTemplate = "templates/enemy_dead_body.json";
 
 struct SpawnWorld {
     Engine engine;

@@ -167,25 +167,25 @@ public:
     void removeSystem(System* system);
     const std::vector<System*>& systems() const { return systems_; }
     // Looked up on hot paths (every collider or renderer that wakes): a short list compared by
-    // type, no hashing of type names.
+    // a key per type, an address: comparing type_info compares the type names.
     template <class T>
     void setService(std::shared_ptr<T> s) {
         for (auto& e : services_)
-            if (*e.type == typeid(T)) {
+            if (e.key == serviceKey<T>()) {
                 e.ptr = std::move(s);
                 return;
             }
-        services_.push_back({&typeid(T), std::move(s)});
+        services_.push_back({serviceKey<T>(), std::move(s)});
     }
     template <class T>
     T* service() const {
         for (const auto& e : services_)
-            if (*e.type == typeid(T)) return static_cast<T*>(e.ptr.get());
+            if (e.key == serviceKey<T>()) return static_cast<T*>(e.ptr.get());
         return nullptr;
     }
     template <class T>
     void removeService() {
-        std::erase_if(services_, [](const ServiceEntry& e) { return *e.type == typeid(T); });
+        std::erase_if(services_, [](const ServiceEntry& e) { return e.key == serviceKey<T>(); });
     }
 
     // --- used by Object and Component ---
@@ -243,8 +243,14 @@ private:
     std::vector<Handle> pendingComponentDestroy_;
     std::vector<std::pair<double, ObjectRef>> timedDestroy_;
     std::vector<System*> systems_;
+    // One address per service type, the same in every file of the program.
+    template <class T>
+    static const void* serviceKey() {
+        static const char key = 0;
+        return &key;
+    }
     struct ServiceEntry {
-        const std::type_info* type;
+        const void* key;
         std::shared_ptr<void> ptr;
     };
     std::vector<ServiceEntry> services_;

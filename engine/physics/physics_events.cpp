@@ -56,7 +56,8 @@ static Collider* colliderOf(const btCollisionObject* o, int index) {
 }
 
 static Vec3 velocityAt(const btCollisionObject* o, const btVector3& point) {
-    if (auto* rb = btRigidBody::upcast(o)) return toVec(rb->getVelocityInLocalPoint(point - rb->getCenterOfMassPosition()));
+    if (auto* rb = btRigidBody::upcast(o))
+        return toVec(rb->getVelocityInLocalPoint(point - rb->getCenterOfMassPosition()));
     if (o->getUserIndex() == kTagCollider) {
         auto* p = static_cast<const CollisionProxy*>(o->getUserPointer());
         if (p->kind == CollisionProxy::Mover) return static_cast<CharacterMover*>(p->collider)->velocity();
@@ -83,7 +84,21 @@ void PhysicsWorld::collectPairs() {
             Handle h0 = c0->handle(), h1 = c1->handle();
             bool zeroIsA = h0.index < h1.index;
             uint64_t key = pairKey(h0, h1);
-            auto [it, fresh] = pairs_.try_emplace(key);
+            auto it = pairs_.find(key);
+            const bool fresh = it == pairs_.end();
+            if (fresh) {
+                // A contact that begins takes the entry of one that ended: touching starts
+                // and stops all through a fight.
+                if (!sparePairs_.empty()) {
+                    auto node = std::move(sparePairs_.back());
+                    sparePairs_.pop_back();
+                    node.key() = key;
+                    node.mapped() = Pair{};
+                    it = pairs_.insert(std::move(node)).position;
+                } else {
+                    it = pairs_.try_emplace(key).first;
+                }
+            }
             Pair& pr = it->second;
             if (fresh) {
                 pr.a = zeroIsA ? h0 : h1;
@@ -125,7 +140,7 @@ void PhysicsWorld::collectPairs() {
         if (it->second.seenStep != stepCount_) {
             events_.push_back(Event{it->second.trigger ? EventType::TriggerExit : EventType::ContactExit, it->second.a,
                                     it->second.b, Contact{}});
-            it = pairs_.erase(it);
+            it = retirePair(it);
         } else {
             ++it;
         }
@@ -159,33 +174,44 @@ void PhysicsWorld::deliverPair(EventType type, Collider& a, Collider& b, const C
     Handle ha = a.handle(), hb = b.handle();
     auto stillThere = [&] { return liveCollider(ha) == &a && liveCollider(hb) == &b; };
     switch (type) {
-    case EventType::TriggerEnter:
-    case EventType::TriggerStay:
-    case EventType::TriggerExit: {
-        void (Component::*fn)(Collider&) = type == EventType::TriggerEnter  ? &Component::onTriggerEnter
-                                           : type == EventType::TriggerStay ? &Component::onTriggerStay
-                                                                            : &Component::onTriggerExit;
-        forEachListener(a, [&](Component& c) { if (stillThere()) (c.*fn)(b); });
-        if (stillThere()) forEachListener(b, [&](Component& c) { if (stillThere()) (c.*fn)(a); });
-        break;
-    }
-    default: {
-        void (Component::*fn)(const Contact&) = type == EventType::ContactEnter  ? &Component::onContactEnter
-                                                : type == EventType::ContactStay ? &Component::onContactStay
-                                                                                 : &Component::onContactExit;
-        Contact ca;
-        if (contactA) ca = *contactA;
-        else {
-            ca.thisCollider = &a;
-            ca.collider = &b;
-            ca.object = &b.object();
-            ca.body = b.attachedBody();
+        case EventType::TriggerEnter:
+        case EventType::TriggerStay:
+        case EventType::TriggerExit: {
+            void (Component::*fn)(Collider&) = type == EventType::TriggerEnter  ? &Component::onTriggerEnter
+                                               : type == EventType::TriggerStay ? &Component::onTriggerStay
+                                                                                : &Component::onTriggerExit;
+            forEachListener(a, [&](Component& c) {
+                if (stillThere()) (c.*fn)(b);
+            });
+            if (stillThere())
+                forEachListener(b, [&](Component& c) {
+                    if (stillThere()) (c.*fn)(a);
+                });
+            break;
         }
-        Contact cb = mirrored(ca);
-        forEachListener(a, [&](Component& c) { if (stillThere()) (c.*fn)(ca); });
-        if (stillThere()) forEachListener(b, [&](Component& c) { if (stillThere()) (c.*fn)(cb); });
-        break;
-    }
+        default: {
+            void (Component::*fn)(const Contact&) = type == EventType::ContactEnter  ? &Component::onContactEnter
+                                                    : type == EventType::ContactStay ? &Component::onContactStay
+                                                                                     : &Component::onContactExit;
+            Contact ca;
+            if (contactA)
+                ca = *contactA;
+            else {
+                ca.thisCollider = &a;
+                ca.collider = &b;
+                ca.object = &b.object();
+                ca.body = b.attachedBody();
+            }
+            Contact cb = mirrored(ca);
+            forEachListener(a, [&](Component& c) {
+                if (stillThere()) (c.*fn)(ca);
+            });
+            if (stillThere())
+                forEachListener(b, [&](Component& c) {
+                    if (stillThere()) (c.*fn)(cb);
+                });
+            break;
+        }
     }
 }
 
@@ -201,21 +227,34 @@ void PhysicsWorld::deliverEvents() {
         bool exit = e.type == EventType::TriggerExit || e.type == EventType::ContactExit;
         // A collider switched off by an earlier callback of this batch has had its exits already.
         if (!exit && (!a->proxy_->collider || !b->proxy_->collider)) continue;
-        if (exit || pairs_.count(pairKey(e.a, e.b)))
-            deliverPair(e.type, *a, *b, exit ? nullptr : &e.contactA);
+        if (exit || pairs_.count(pairKey(e.a, e.b))) deliverPair(e.type, *a, *b, exit ? nullptr : &e.contactA);
     }
     batch.clear();
     delivering_ = false;
 }
 
+PhysicsWorld::PairMap::iterator PhysicsWorld::retirePair(PairMap::iterator it) {
+    auto next = std::next(it);
+    sparePairs_.push_back(pairs_.extract(it));
+    return next;
+}
+
 void PhysicsWorld::dropPairsOf(Collider& c, bool notify) {
     Handle h = c.handle();
-    // Collect first: the exit callbacks may switch more colliders off.
-    std::vector<Pair> gone;
+    // Collect first: the exit callbacks may switch more colliders off, and so come back here
+    // with a list of their own (one per depth, kept with its room).
+    if (dropDepth_ >= dropLists_.size()) dropLists_.emplace_back().reserve(64);
+    std::vector<Pair>& gone = dropLists_[dropDepth_];
+    gone.clear();
+    ++dropDepth_;
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{dropDepth_};
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         if (it->second.a == h || it->second.b == h) {
             gone.push_back(it->second);
-            it = pairs_.erase(it);
+            it = retirePair(it);
         } else {
             ++it;
         }

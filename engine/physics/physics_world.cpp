@@ -62,6 +62,9 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     // by default Bullet recomputes every object's, the whole level's fixed pieces included.
     impl_->world.setForceUpdateAllAabbs(false);
     pairs_.reserve(256);
+    sparePairs_.reserve(256);
+    spareWatched_.reserve(256);
+    for (int i = 0; i < 4; ++i) dropLists_.emplace_back().reserve(64);
     events_.reserve(256);
     changed_.reserve(256);
     changing_.reserve(256);

@@ -7,6 +7,7 @@
 #include "engine/core/object.h"
 #include "engine/physics/physics_types.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -183,7 +184,14 @@ private:
     const CharacterMover* gatherFor_ = nullptr;
     Vec3 gatherMin_{0}, gatherMax_{0};
     std::vector<void*> gathered_;
-    std::unordered_map<uint64_t, Pair> pairs_;
+    using PairMap = std::unordered_map<uint64_t, Pair>;
+    PairMap pairs_;
+    // Entries of ended contacts, reused for the next ones; and the lists a collider leaving
+    // collects its contacts in, one per nesting depth.
+    std::vector<PairMap::node_type> sparePairs_;
+    std::deque<std::vector<Pair>> dropLists_;
+    size_t dropDepth_ = 0;
+    PairMap::iterator retirePair(PairMap::iterator it);
     std::vector<Event> events_;
     uint32_t stepCount_ = 0;
     bool delivering_ = false;

@@ -59,6 +59,9 @@ TEST_P(MissionAllocationTest, SteadyStateFramesAllocateNothing) {
     FPSPlayer* body = engine.findOfType<FPSPlayer>();
     ASSERT_NE(body, nullptr);
     body->invulnerable = true;
+    // The bot's shots land too, but a kill is an event (a body to lay down, a store write), not
+    // a frame of the fight: nobody dies while it is measured.
+    for (CharacterDamage* soldier : engine.findAllOfType<CharacterDamage>(true)) soldier->hitPoints = 1e9f;
     // Intro, objective panel and the first steps; queues and lists reach their working size.
     engine.runFrames(60 * 10, kDt);
     ASSERT_TRUE(GameLogic::instance);
