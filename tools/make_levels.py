@@ -51,6 +51,8 @@ class Level:
         self.routes = {}
         self.extra = []  # objects directly under the root, after the groups
         self.objectives = []  # briefing texts, one shown at random
+        self.gun = {}  # NPCAttack settings for every soldier of the level
+        self.reinforcements = []  # soldiers outside the mission's count (called in by a radio)
 
     # ---- structure
     def add(self, group, obj):
@@ -176,6 +178,9 @@ class Level:
         o = {"name": name, "template": "templates/enemy_%s.json" % kind, "position": pos, "rotation": [0, yaw, 0]}
         if route:
             o["overrides"] = [{"type": "AI", "firstWayPoint": {"ref": "Waypoints/Route%d_1" % route}}]
+        if self.gun:
+            # Bigger squads shoot a little wider, so a mission stays winnable as numbers rise.
+            o.setdefault("overrides", []).append(dict({"type": "NPCAttack"}, **self.gun))
         self.enemies.append(o)
         return name
 
@@ -283,12 +288,12 @@ class Level:
             {"type": "BoxCollider", "isTrigger": True, "size": size},
             {"type": "MonsterTrigger", "npcsToTrigger": [{"ref": "Enemies/" + n} for n in names]}]})
 
-    def item_ambush(self, name, pos, names, size=(0.8, 1.0, 0.5)):
+    def item_ambush(self, name, pos, names, size=(0.8, 1.0, 0.5), parent="Enemies"):
         """Enemies hidden until the player uses the object (a radio, a switch box)."""
         self.extra.append({"name": name, "position": pos, "tag": "Usable", "layer": SOLID, "components": [
             {"type": "MeshRenderer", "mesh": {"box": list(size)}, "material": "metal", "color": rgba(0.3, 0.36, 0.3)},
             {"type": "BoxCollider", "size": list(size)},
-            {"type": "MonsterItemTrap", "npcsToTrigger": [{"ref": "Enemies/" + n} for n in names]}]})
+            {"type": "MonsterItemTrap", "npcsToTrigger": [{"ref": parent + "/" + n} for n in names]}]})
 
     # ---- output
     def root(self):
@@ -314,6 +319,8 @@ class Level:
         for g in order + sorted(set(self.groups) - set(order)):
             if g in self.groups:
                 children.append({"name": g, "children": self.groups[g]})
+        if self.reinforcements:
+            children.append({"name": "Reinforcements", "children": self.reinforcements})
         children.extend(self.extra)
         comps = [{"type": "LevelSetup", "level": self.number, "objectives": self.objectives}]
         return {"name": "Level%d" % self.number, "components": comps, "children": children}
@@ -711,6 +718,7 @@ def level5():
 
 def level6():
     L = Level(6, "Bunker")
+    L.gun = {"inaccuracy": 0.9, "damage": 7}
     L.objectives = ["Take the bunker. Gunners on the roof cover the yard: use the trenches.",
                     "Night raid: clear the bunker, the roof and the watchtower."]
     L.spawn = [0, 1, -34]
@@ -755,12 +763,12 @@ def level6():
                        "position": [-24, 1.6, -20]})
     for i, (x, z) in enumerate([(-18, -30), (18, -30), (-30, 0), (30, 0), (0, 0), (-20, 24), (22, 24)]):
         L.lamp("Lamp%d" % i, x, z, 6, color=rgba(1.0, 0.86, 0.6), rng=16, intensity=1.8)
-    L.enemy("guard", [-6, 6.6, 6], 180)
-    L.enemy("guard", [6, 6.6, 6], 180)
+    L.enemy("guard", [-8, 1, -1], 180)
+    L.enemy("guard", [8, 1, -1], 180)
     L.enemy("patroller", [-12, 1, -6], 90, route=1)
     L.enemy("guard", [0, 1, 10], 180)
     L.enemy("heavy", [8, 1, 14], 200)
-    L.enemy("guard", [-28, 5.4, 20], 150)
+    L.enemy("guard", [-24, 1, 16], 150)
     L.enemy("patroller", [26, 1, -14], 270, route=2)
     L.route(1, [[-12, 1, -6], [12, 1, -6], [12, 1, -2]])
     L.route(2, [[26, 1, -14], [26, 1, -4], [32, 1, -4]])
@@ -774,6 +782,7 @@ def level6():
 
 def level7():
     L = Level(7, "Rooftops")
+    L.gun = {"inaccuracy": 0.9, "damage": 7}
     L.objectives = ["Clear the rooftops. One wrong step is a long way down.",
                     "Snipers hold the roofs. Cross the planks and take them out."]
     R = 12.0  # the roofs' height; the east block stands 3 m higher
@@ -853,6 +862,7 @@ def level7():
 
 def level8():
     L = Level(8, "Bridge")
+    L.gun = {"inaccuracy": 0.9, "damage": 7}
     L.objectives = ["Cross the bridge and clear the checkpoint on the far bank.",
                     "The bridge is the only way over. Fight through the wrecks."]
     D = 0.0  # deck height
@@ -921,6 +931,7 @@ def level8():
 
 def level9():
     L = Level(9, "Mined field")
+    L.gun = {"inaccuracy": 0.9, "damage": 7}
     L.objectives = ["The field is mined. Pick them off from the trench, then take the farm.",
                     "Stay on the track, use the sniper rifle, and clear the farm."]
     L.spawn = [0, 1, -52]
@@ -983,6 +994,7 @@ def level9():
 
 def level10():
     L = Level(10, "Base at dusk")
+    L.gun = {"inaccuracy": 0.9, "damage": 7}
     L.objectives = ["Raid the air base at dusk. Ten hostiles, no second chances.",
                     "Strike the base before nightfall: hangar, barracks and command post."]
     L.spawn = [-36, 1, -36]
@@ -1040,7 +1052,10 @@ def level10():
     L.route(1, [[0, 1, -18], [14, 1, -18], [14, 1, -12]])
     L.route(2, [[-6, 1, 18], [-6, 1, 4], [8, 1, 4]])
     L.trigger_ambush("Ambush", [0, 1.5, 0], [94, 3, 3], ["Enemy8"])
-    L.item_ambush("Radio", [-36, 0.5, -30.5], ["Enemy9"])
+    # The radio calls in two more, who are not on the mission's count: a bonus for the bold.
+    L.reinforcements = [{"name": "Reinforcement%d" % i, "template": "templates/enemy_guard.json",
+                         "position": [x, 1, z], "rotation": [0, 200, 0]} for i, (x, z) in enumerate([(-20, -12), (-16, -8)])]
+    L.item_ambush("Radio", [-36, 0.5, -30.5], ["Reinforcement0", "Reinforcement1"], parent="Reinforcements")
     pickups(L, [("ammo_rifle", "Ammo0", [-34, 0.3, -40]), ("ammo_rifle", "Ammo1", [-8, 0.3, -24]),
                 ("health", "Health0", [-40, 0.3, -10]), ("ammo_shotgun", "Ammo2", [4, 0.3, -30]),
                 ("health", "Health1", [20, 0.3, 10]), ("ammo_rifle", "Ammo3", [14, 0.3, 22]),
