@@ -767,13 +767,13 @@ def level6():
     L.enemy("guard", [8, 1, -1], 180)
     L.enemy("patroller", [-12, 1, -6], 90, route=1)
     L.enemy("guard", [0, 1, 10], 180)
-    L.enemy("heavy", [8, 1, 14], 200)
+    L.enemy("heavy", [2, 1, 8], 180)  # in line with the doorway: it comes straight out
     L.enemy("guard", [-24, 1, 16], 150)
     L.enemy("patroller", [26, 1, -14], 270, route=2)
     L.route(1, [[-12, 1, -6], [12, 1, -6], [12, 1, -2]])
     L.route(2, [[26, 1, -14], [26, 1, -4], [32, 1, -4]])
-    # Coming up to the bunker's front wakes the two inside; they come out through the doorway.
-    L.trigger_ambush("Ambush", [0, 1.5, -3], [44, 3, 3], ["Enemy3", "Enemy4"])
+    # Leaving the trench line wakes the two inside; they come out through the doorway.
+    L.trigger_ambush("Ambush", [0, 1.5, -24], [78, 3, 3], ["Enemy3", "Enemy4"])
     pickups(L, [("ammo_rifle", "Ammo0", [-6, 0.3, -30]), ("ammo_rifle", "Ammo1", [16, 0.3, -14]),
                 ("health", "Health0", [-22, 0.3, -6]), ("ammo_shotgun", "Ammo2", [-21, 1.8, -20]),
                 ("ammo_rifle", "Ammo3", [0, 0.3, -12]), ("ammo_rifle", "Ammo4", [-4, 5.9, 8])])
@@ -984,7 +984,7 @@ def level9():
     L.enemy("guard", [-34, 1, 44], 150)
     L.route(1, [[-14, 1, 22], [14, 1, 22], [14, 1, 18]])
     L.route(2, [[20, 1, 36], [-8, 1, 36], [-8, 1, 38]])
-    L.trigger_ambush("Ambush", [0, 1.5, 6], [118, 3, 3], ["Enemy7", "Enemy8"])
+    L.trigger_ambush("Ambush", [0, 1.5, -30], [118, 3, 3], ["Enemy7", "Enemy8"])
     pickups(L, [("weapon_sniper", "Sniper", [-2, 0.3, -50]), ("ammo_sniper", "Ammo0", [2, 0.3, -50]),
                 ("ammo_sniper", "Ammo1", [-14, 0.3, -46]), ("ammo_rifle", "Ammo2", [12, 0.3, -48]),
                 ("health", "Health0", [-18, 0.3, -46]), ("ammo_rifle", "Ammo3", [0, 0.3, 0]),
@@ -1051,7 +1051,7 @@ def level10():
     L.enemy("guard", [40, 1, 14], 230)
     L.route(1, [[0, 1, -18], [14, 1, -18], [14, 1, -12]])
     L.route(2, [[-6, 1, 18], [-6, 1, 4], [8, 1, 4]])
-    L.trigger_ambush("Ambush", [0, 1.5, 0], [94, 3, 3], ["Enemy8"])
+    L.trigger_ambush("Ambush", [0, 1.5, -22], [94, 3, 3], ["Enemy8"])
     # The radio calls in two more, who are not on the mission's count: a bonus for the bold.
     L.reinforcements = [{"name": "Reinforcement%d" % i, "template": "templates/enemy_guard.json",
                          "position": [x, 1, z], "rotation": [0, 200, 0]} for i, (x, z) in enumerate([(-20, -12), (-16, -8)])]
