@@ -846,17 +846,18 @@ def level7():
     L.enemy("guard", [12, R + 1.3, -27], 0)
     L.enemy("patroller", [0, R + 1.3, -14], 90, route=1)
     L.enemy("guard", [-24, R + 1.3, 16], 200)
-    L.enemy("guard", [14, R + 4.3, 10], 210)
-    L.enemy("heavy", [16, R + 4.3, 2], 240)
+    L.enemy("guard", [-22, R + 1.3, 0], 160)
+    L.enemy("heavy", [8, R + 1.3, -24], 240)
     L.enemy("patroller", [-14, R + 1.3, 10], 90, route=2)
-    L.enemy("guard", [4, R + 4.3, 8], 220)
+    L.enemy("guard", [2, R + 1.3, -26], 20)
     L.enemy("guard", [-14, R + 1.3, 16], 180)
     L.route(1, [[0, R + 1.3, -14], [14, R + 1.3, -13], [14, R + 1.3, -24]])
     L.route(2, [[-14, R + 1.3, 10], [-26, R + 1.3, 8], [-26, R + 1.3, 2]])
     pickups(L, [("ammo_rifle", "Ammo0", [-28, R + 0.3, -28]), ("weapon_sniper", "Sniper", [-18, R + 0.3, -28]),
                 ("ammo_sniper", "Ammo1", [-16, R + 0.3, -28]), ("ammo_rifle", "Ammo2", [-12, R + 0.3, -12]),
                 ("health", "Health0", [-16, R + 0.3, -2]), ("ammo_rifle", "Ammo3", [-2, R + 0.3, -28]),
-                ("water", "Water0", [-28, R + 0.3, -12])])
+                ("water", "Water0", [-28, R + 0.3, -12]), ("health", "Health1", [10, R + 3.3, 6]),
+                ("ammo_rifle", "Ammo4", [14, R + 3.3, 6])])
     return L
 
 
@@ -957,9 +958,8 @@ def level9():
     L.deco("TankGun", [-4.4, 2.9, -7.4], {"box": [0.3, 0.3, 4]}, rgba(0.25, 0.27, 0.22), "metal", rot=[0, 35, 0])
     for i, (x, z) in enumerate([(10, -18), (-20, -14), (18, 4), (-2, 2), (-26, 14)]):
         L.rock("Rubble%d" % i, x, z, 1.3, color=rgba(0.45, 0.42, 0.38))
-    # The mines lie on the flanks: a corridor 16 m wide either side of the track stays clear.
-    mines = [(-12, -36), (14, -34), (-18, -30), (18, -38), (-10, -22), (12, -22), (-22, -8), (24, -12),
-             (-14, 0), (10, 4), (-26, 14), (26, 16)]
+    # The mines lie on the far flanks: the 40 m between them, either side of the track, is clear.
+    mines = [(-22, -36), (24, -34), (-28, -26), (30, -30), (-24, -12), (26, -10), (-30, 4), (32, 8)]
     for i, (x, z) in enumerate(mines):
         L.prop("mine", "Mine%d" % i, [x, 0.04, z], group="Mines")
     # The farm at the far end, held by the enemy.
@@ -980,8 +980,8 @@ def level9():
     L.enemy("heavy", [0, 1, 40], 180)
     L.enemy("guard", [-20, 1, 34], 170)
     L.enemy("patroller", [20, 1, 36], 270, route=2)
-    L.enemy("guard", [34, 1, 46], 210)
-    L.enemy("guard", [-34, 1, 44], 150)
+    L.enemy("guard", [24, 1, 38], 210)
+    L.enemy("guard", [-24, 1, 36], 150)
     L.route(1, [[-14, 1, 22], [14, 1, 22], [14, 1, 18]])
     L.route(2, [[20, 1, 36], [-8, 1, 36], [-8, 1, 38]])
     L.trigger_ambush("Ambush", [0, 1.5, -30], [118, 3, 3], ["Enemy7", "Enemy8"])
@@ -1046,7 +1046,7 @@ def level10():
     L.enemy("guard", [26, 1, 22], 210)
     L.enemy("patroller", [-6, 1, 18], 0, route=2)
     L.enemy("guard", [34, 1, -18], 250)
-    L.enemy("heavy", [30, 1, 26], 200)
+    L.enemy("guard", [30, 1, 26], 200)
     L.enemy("guard", [-30, 1, 20], 160)
     L.enemy("guard", [40, 1, 14], 230)
     L.route(1, [[0, 1, -18], [14, 1, -18], [14, 1, -12]])
@@ -1060,7 +1060,8 @@ def level10():
                 ("health", "Health0", [-40, 0.3, -10]), ("ammo_shotgun", "Ammo2", [4, 0.3, -30]),
                 ("health", "Health1", [20, 0.3, 10]), ("ammo_rifle", "Ammo3", [14, 0.3, 22]),
                 ("ammo_rifle", "Ammo4", [-20, 0.3, 0]), ("ammo_rifle", "Ammo5", [24, 0.3, -20]),
-                ("water", "Water0", [-38, 0.3, -34])])
+                ("water", "Water0", [-38, 0.3, -34]), ("health", "Health2", [-10, 0.3, -10]),
+                ("health", "Health3", [6, 0.3, 8])])
     return L
 
 
