@@ -979,12 +979,10 @@ def level9():
     L.enemy("guard", [26, 1, 24], 200)
     L.enemy("heavy", [0, 1, 40], 180)
     L.enemy("guard", [-20, 1, 34], 170)
-    L.enemy("patroller", [20, 1, 36], 270, route=2)
     L.enemy("guard", [24, 1, 38], 210)
     L.enemy("guard", [-24, 1, 36], 150)
     L.route(1, [[-14, 1, 22], [14, 1, 22], [14, 1, 18]])
-    L.route(2, [[20, 1, 36], [-8, 1, 36], [-8, 1, 38]])
-    L.trigger_ambush("Ambush", [0, 1.5, -30], [118, 3, 3], ["Enemy7", "Enemy8"])
+    L.trigger_ambush("Ambush", [0, 1.5, -30], [118, 3, 3], ["Enemy6", "Enemy7"])
     pickups(L, [("weapon_sniper", "Sniper", [-2, 0.3, -50]), ("ammo_sniper", "Ammo0", [2, 0.3, -50]),
                 ("ammo_sniper", "Ammo1", [-14, 0.3, -46]), ("ammo_rifle", "Ammo2", [12, 0.3, -48]),
                 ("health", "Health0", [-18, 0.3, -46]), ("ammo_rifle", "Ammo3", [0, 0.3, 0]),
