@@ -916,7 +916,7 @@ def level8():
     L.enemy("patroller", [-5, D + 1, -12], 0, route=1)
     L.enemy("guard", [0, D + 1, 4], 180)
     L.enemy("guard", [-3.5, D + 1, 16], 170)
-    L.enemy("heavy", [0, D + 1, 30], 180)
+    L.enemy("guard", [0, D + 1, 30], 180)
     L.enemy("guard", [-16, D + 1, 52], 160)
     L.enemy("patroller", [6, D + 1, 49], 270, route=2)
     L.enemy("guard", [4, D + 1, 56], 190)
@@ -924,7 +924,7 @@ def level8():
     L.route(2, [[6, D + 1, 49], [-8, D + 1, 49], [-8, D + 1, 54]])
     L.trigger_ambush("Ambush", [0, D + 1.5, 10], [12, 3, 3], ["Enemy5", "Enemy7"])
     pickups(L, [("ammo_rifle", "Ammo0", [-2, D + 0.3, -44]), ("ammo_rifle", "Ammo1", [4, D + 0.3, -2]),
-                ("ammo_rifle", "Ammo3", [-4, D + 0.3, 24]),
+                ("ammo_rifle", "Ammo3", [-4, D + 0.3, 24]), ("health", "Health1", [4, D + 0.3, 20]),
                 ("health", "Health0", [-4, D + 0.3, 12]), ("ammo_smg", "Ammo2", [2, D + 0.3, -36]),
                 ("weapon_smg", "Smg", [-2, D + 0.3, -36])])
     return L
