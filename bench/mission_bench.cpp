@@ -2,26 +2,13 @@
 // (physics, input, audio, animation, interface on the null renderer), idle (/0) and with the
 // autopilot walking and fighting (/1), with the heap allocations a frame makes. The second
 // argument is the mission: each shipped level is measured with the autopilot in its fight.
-#include "engine/ads/ads.h"
-#include "engine/anim/anim_system.h"
-#include "engine/app/services.h"
-#include "engine/audio/audio.h"
-#include "engine/content/content.h"
 #include "engine/core/log.h"
-#include "engine/input/input.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/renderer.h"
-#include "engine/store/store.h"
-#include "engine/ui/ui_system.h"
 #include "game/mission/GameLogic.h"
-#include "game/player/Autopilot.h"
 #include "game/player/FPSPlayer.h"
-#include "game/register_game.h"
 #include "tests/support/counting_allocator.h"
+#include "tests/support/shipped_game.h"
 
 #include <benchmark/benchmark.h>
-
-#include <string>
 
 #if __has_include("game/enemies/CharacterDamage.h")
 #include "game/enemies/CharacterDamage.h"
@@ -33,33 +20,16 @@ namespace {
 
 void BM_MissionFrame(benchmark::State& state) {
     log::setLevel(log::Level::Warn);
-    registerEngineComponents();
-    registerGameComponents();
     const int level = static_cast<int>(state.range(1));
     Store store;
-    setStore(&store);
-    store.setInt("levelSelected", level);
-    store.setInt("settingsDone8", 2000);  // a profile past its first run
-    // The countdown never ends the run, and the rifle never runs dry: the fight goes on.
-    for (int n = 1; n <= 10; ++n) store.setFloat("Level" + std::to_string(n) + "Time", 100000.0f);
-    store.setInt("gun0bullets", 1000000);
     {
         Engine engine;
-        ads::setAdsMode("none");
-        installContent(engine, SL_ASSETS_DIR, false);
-        ads::installAds(engine, true);
-        installPhysics(engine);
-        installInput(engine, std::string(SL_ASSETS_DIR) + "/config/bindings.json");
-        installRenderer(engine, true);
-        installAudio(engine, true);
-        installAnim(engine);
-        installUi(engine);
-        if (state.range(0)) Autopilot::install(engine);
-        if (!engine.switchSceneNow("MainGame")) {
+        // The rifle never runs dry, so the fight goes on.
+        store.setInt("gun0bullets", 1000000);
+        if (!test::openShippedMission(engine, store, state.range(0) != 0, "none", level)) {
             state.SkipWithError("MainGame did not load");
             return;
         }
-
         // A fight that never ends: nobody can die, so every frame measured is one of the mission.
         for (FPSPlayer* p : engine.findAllOfType<FPSPlayer>(true)) p->invulnerable = true;
 #ifdef SL_BENCH_ENEMIES

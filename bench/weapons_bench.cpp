@@ -2,26 +2,16 @@
 // same mission frame idle (/0) and with the rifle firing one shot every frame (/1) - a shot, its
 // ray, its mark, its shell, its sound and its burst - with the heap allocations a frame makes
 // once the pools are full.
-#include "engine/ads/ads.h"
-#include "engine/anim/anim_system.h"
-#include "engine/app/services.h"
-#include "engine/audio/audio.h"
-#include "engine/content/content.h"
-#include "engine/core/log.h"
-#include "engine/input/input.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/renderer.h"
-#include "engine/store/store.h"
-#include "engine/ui/ui_system.h"
 #include "game/enemies/CharacterDamage.h"
 #include "game/mission/GameLogic.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/FPSPlayerController.h"
-#include "game/register_game.h"
 #include "game/weapons/PlayerWeapons.h"
 #include "game/weapons/WeaponBehavior.h"
 #define SL_ALLOCATION_COUNT_ONLY  // mission_bench.cpp replaces operator new for the binary
+#include "engine/core/log.h"
 #include "tests/support/counting_allocator.h"
+#include "tests/support/shipped_game.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,25 +20,10 @@ namespace {
 
 void BM_AutomaticFireFrame(benchmark::State& state) {
     log::setLevel(log::Level::Warn);
-    registerEngineComponents();
-    registerGameComponents();
     Store store;
-    setStore(&store);
-    store.setInt("levelSelected", 1);
-    store.setInt("settingsDone8", 2000);
-    store.setFloat("Level1Time", 100000.0f);
     {
         Engine engine;
-        ads::setAdsMode("none");
-        installContent(engine, SL_ASSETS_DIR, false);
-        ads::installAds(engine, true);
-        installPhysics(engine);
-        installInput(engine, std::string(SL_ASSETS_DIR) + "/config/bindings.json");
-        installRenderer(engine, true);
-        installAudio(engine, true);
-        installAnim(engine);
-        installUi(engine);
-        if (!engine.switchSceneNow("MainGame")) {
+        if (!test::openShippedMission(engine, store, false)) {
             state.SkipWithError("MainGame did not load");
             return;
         }

@@ -189,11 +189,15 @@ async function main() {
       r.on("close", () => clearInterval(t));
     },
   };
-  // The second package is held back until the test has seen the splash up without it.
-  let releaseLate;
+  // The second package: its downloads break off (a phone losing its connection) until the page
+  // says it tries again (the browser itself may retry once first); the next is held back until
+  // the test has seen the splash up without it.
+  const lines = [];  // the page's console
+  const retried = () => lines.some((l) => /strikeline-more\.data.*trying again/.test(l));
+  let releaseLate, lateAsked = 0;
   const lateHeld = new Promise((r) => { releaseLate = r; });
   const server = await startServer({ root: buildDir, host: "127.0.0.1", port: 0, routes,
-    gate: (p) => (p === "/strikeline-more.data" ? lateHeld : null) });
+    gate: (p) => (p !== "/strikeline-more.data" ? null : (lateAsked++, retried() ? lateHeld : Promise.reject(new Error("dropped")))) });
   const base = `http://127.0.0.1:${server.address().port}`;
   const profileDir = fs.mkdtempSync(path.join(os.tmpdir(), "strikeline-chromium-"));
   const { child, url } = await launchChromium(profileDir);
@@ -210,7 +214,6 @@ async function main() {
     const { targetId } = await cdp.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } = await cdp.send("Target.attachToTarget", { targetId, flatten: true });
     const page = (m, p) => cdp.send(m, p, sessionId);
-    const lines = [];
     cdp.on((msg) => {
       if (msg.sessionId !== sessionId) return;
       if (msg.method === "Runtime.consoleAPICalled")
@@ -267,15 +270,24 @@ async function main() {
     };
     const storeInt = (key) => evaluate(`(() => { const p = Module.allocateUTF8(${JSON.stringify(key)});` +
       ` const v = Module._sl_web_store_int(p); Module._free(p); return v; })()`);
+    // On a loaded machine one capture can catch the browser between frames; a game that draws
+    // nothing stays blank on every try.
     const shot = async (name) => {
-      const { data } = await page("Page.captureScreenshot", { format: "png" });
       const file = path.join(shotsDir, name);
-      fs.writeFileSync(file, Buffer.from(data, "base64"));
-      const st = pngStats(Buffer.from(data, "base64"));
-      say(`screenshot ${file}: ${st.width}x${st.height}, ${st.colours} colours, brightness spread ${st.spread.toFixed(1)}`);
-      if (st.colours < 16 || st.spread < 4) {
+      for (let attempt = 1; ; attempt++) {
+        const { data } = await page("Page.captureScreenshot", { format: "png" });
+        fs.writeFileSync(file, Buffer.from(data, "base64"));
+        const st = pngStats(Buffer.from(data, "base64"));
+        say(`screenshot ${file}: ${st.width}x${st.height}, ${st.colours} colours, brightness spread ${st.spread.toFixed(1)}`);
+        if (st.colours >= 16 && st.spread >= 4) return;
+        if (attempt < 3) {
+          fs.copyFileSync(file, file.replace(/\.png$/, `-blank${attempt}.png`));  // kept to look at
+          await sleep(1000);
+          continue;
+        }
         const canvas = await evaluate("(() => { const c = document.getElementById('canvas'); return c.width + 'x' + c.height + ' css ' + c.clientWidth + 'x' + c.clientHeight; })()");
-        throw new Error(`${name} is blank (${st.colours} colours; canvas ${canvas}); console:\n  ${lines.slice(-20).join("\n  ")}`);
+        const { scene } = await summary();
+        throw new Error(`${name} is blank (${st.colours} colours; canvas ${canvas}; scene ${scene}); console:\n  ${lines.slice(-20).join("\n  ")}`);
       }
     };
     const started = () => evaluate("typeof Module !== 'undefined' && !!Module.calledRun && !!Module._sl_web_summary");
@@ -297,9 +309,11 @@ async function main() {
     await shot("web-splash.png");
     const missing = lines.find((l) => /cannot be (opened|read)/.test(l));
     if (missing) throw new Error("the splash wanted a file of the second package: " + missing);
+    if (!retried())
+      throw new Error(`the broken-off download was not tried again (asked ${lateAsked} times): ${lines.filter((l) => /assets/.test(l)).join(" / ")}`);
     releaseLate();
     await waitFor("the rest of the assets", () => evaluate("Module.slLateProgress >= 1"), 60);
-    say("the rest of the assets arrived after the splash");
+    say(`the rest of the assets arrived after the splash (asked for ${lateAsked} times)`);
 
     await tap({ x: WIDTH / 2, y: HEIGHT / 2 });  // a tap on the splash does no harm
     await waitFor("the main menu", () => widgetAt("MenuCanvas/MainMenu/PlayButton"), 60);

@@ -19,12 +19,12 @@ Module["arguments"] = ["--assets", "/assets", "--data-dir", "/profile"].concat(M
     function attempt() {
       report(which, 0, 0);
       return fetch(url).then(function (res) {
-        if (!res.ok) throw new Error(url + ": " + res.status);
+        if (!res.ok) throw new Error("HTTP " + res.status);
         var reader = res.body.getReader(), parts = [], got = 0, total = 0, out = null;
         function pump() {
           return reader.read().then(function (r) {
             if (r.done) {
-              if (!out || got !== total) throw new Error(url + ": cut short at " + got + " bytes");
+              if (!out || got !== total) throw new Error("cut short at " + got + " bytes");
               return out;
             }
             var chunk = r.value;
@@ -36,7 +36,7 @@ Module["arguments"] = ["--assets", "/assets", "--data-dir", "/profile"].concat(M
               parts.forEach(function (p) { head.set(p, at); at += p.length; });
               var view = new DataView(head.buffer);
               if (String.fromCharCode(head[0], head[1], head[2], head[3]) !== "SLPK")
-                throw new Error(url + ": not a package of this game");
+                throw new Error("not a package of this game");
               total = view.getUint32(4, true);
               out = new Uint8Array(total);
               out.set(head.subarray(0, Math.min(got, total)));
@@ -50,7 +50,7 @@ Module["arguments"] = ["--assets", "/assets", "--data-dir", "/profile"].concat(M
         }
         return pump();
       }).catch(function (err) {
-        console.warn("assets: " + err.message + "; trying again in " + pause / 1000 + " s");
+        console.warn("assets: " + url + ": " + err.message + "; trying again in " + pause / 1000 + " s");
         report(which, -1, 0);
         return new Promise(function (resolve) { setTimeout(resolve, pause); }).then(function () {
           pause = Math.min(pause * 2, 15000);

@@ -24,7 +24,8 @@ function gzipped(file, st) {
 }
 
 // routes: { "/path": (req, res) => void } answered before files; gate(pathname): a promise a
-// file's answer waits for (a test holding a download back), or nothing.
+// file's answer waits for (a test holding a download back; a rejected one drops the
+// connection), or nothing.
 function startServer({ root, host = "127.0.0.1", port = 8080, routes = {}, gate = () => null }) {
   const base = path.resolve(root);
   const server = http.createServer((req, res) => {
@@ -64,7 +65,7 @@ function startServer({ root, host = "127.0.0.1", port = 8080, routes = {}, gate 
       if (req.method === "HEAD") return res.end();
       if (packed) res.end(packed);
       else fs.createReadStream(file).pipe(res);
-    }));
+    }), () => res.destroy());
   });
   return new Promise((resolve, reject) => {
     server.once("error", reject);

@@ -124,6 +124,8 @@ void registerAudioComponents() {
 }
 
 void AudioSource::onEnable() {
+    // A gun's shots overlap by a handful: room for them before the first, not one more per shot.
+    if (oneShots_.capacity() == 0) oneShots_.reserve(16);
     Audio::of(engine()).add(this);
     if (playOnAwake && clip) play();
 }

@@ -67,6 +67,7 @@ public:
         VoiceId id = 0;
     };
 
+    SilentAudioBackend();
     const char* name() const override { return "silent"; }
     VoiceId start(const VoiceStart& v) override;
     void update(VoiceId id, const VoiceParams& p) override;

@@ -5,6 +5,15 @@
 
 namespace sl {
 
+// As many voices as a device mixes, made up front: a sound started mid-fight takes a spare entry.
+SilentAudioBackend::SilentAudioBackend() {
+    constexpr VoiceId kVoices = 128;
+    voices_.reserve(kVoices * 2);
+    spare_.reserve(kVoices * 2);
+    for (VoiceId id = 1; id <= kVoices; ++id) voices_[id] = Voice{};
+    for (VoiceId id = 1; id <= kVoices; ++id) spare_.push_back(voices_.extract(id));
+}
+
 VoiceId SilentAudioBackend::start(const VoiceStart& v) {
     VoiceId id = next_++;
     Voice voice;

@@ -19,6 +19,8 @@ Engine::Engine() : scheduler_(std::make_unique<Scheduler>()), active_(std::make_
     persistent_.name_ = "Persistent";
     persistent_.persistent_ = true;
     scheduler_->setClocks(&time_.time, &time_.realTime);
+    // Room for a fight's worth of live components, so waking pooled copies never grows a list.
+    for (auto& l : lists_) l.reserve(4096);
 }
 
 Engine::~Engine() {

@@ -65,6 +65,8 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     events_.reserve(256);
     changed_.reserve(256);
     changing_.reserve(256);
+    pending_.reserve(256);
+    resolving_.reserve(256);
     bodiesToSync_.reserve(64);
     gathered_.reserve(64);
 }
@@ -489,12 +491,14 @@ void PhysicsWorld::rebuildBody(Body& b) {
 
 void PhysicsWorld::resolvePending() {
     if (!pending_.empty()) {
-        auto list = std::move(pending_);
-        pending_.clear();
-        for (Collider* c : list) {
+        // Swapped, not moved out: both lists keep their room, so a shell woken per shot (its
+        // body left and rejoined) never grows one.
+        resolving_.swap(pending_);
+        for (Collider* c : resolving_) {
             c->proxy_->pending = false;
             if (c->proxy_->collider) bindCollider(*c);
         }
+        resolving_.clear();
     }
     for (Body* b : bodies_)
         if (b->state_->shapeDirty) rebuildBody(*b);

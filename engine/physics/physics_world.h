@@ -163,7 +163,7 @@ private:
     Vec3 gravity_{0, -9.81f, 0};
     LayerMask matrix_[32];
     std::vector<Collider*> colliders_;
-    std::vector<Collider*> pending_;
+    std::vector<Collider*> pending_, resolving_;
     std::vector<Body*> bodies_;
     std::vector<Joint*> joints_;
     // What each watched object carries, and the objects that changed since the last sync.

@@ -65,6 +65,16 @@ const char* qualityName(Quality q) {
     return "high";
 }
 
+// Room for a level's drawables and a fight's tracers and flashes: waking a pooled copy never
+// grows a list.
+Renderer::Renderer() {
+    meshes_.reserve(8192);
+    models_.reserve(256);
+    lineRenderers_.reserve(256);
+    lights_.reserve(64);
+    cameras_.reserve(16);
+}
+
 Renderer::~Renderer() = default;
 
 Renderer* Renderer::of(const Engine& engine) { return engine.service<Renderer>(); }
@@ -106,7 +116,9 @@ void Renderer::activeCamerasSorted(std::vector<Camera*>& out) const {
     out.clear();
     for (Camera* c : cameras_)
         if (c->isActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // Insertion sort: stable like std::stable_sort, which takes a heap buffer on every call.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j) std::swap(out[j], out[j - 1]);
 }
 
 TextureId Renderer::loadTexture(const std::string& path) {

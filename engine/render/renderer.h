@@ -88,6 +88,7 @@ class Renderer : public System {
 public:
     static constexpr int kPriority = 1000;
 
+    Renderer();
     ~Renderer() override;
 
     // The renderer installed on `engine`, or null.

@@ -69,6 +69,17 @@ void WaitAwaiter::await_suspend(Routine::Handle h) noexcept {
     }
 }
 
+// Room for the sequences and waits of a busy level up front: starting or waiting never grows a
+// list mid-fight.
+Scheduler::Scheduler() {
+    tasks_.reserve(1024);
+    free_.reserve(1024);
+    gameHeap_.reserve(1024);
+    realHeap_.reserve(256);
+    deferred_.reserve(256);
+    for (auto* l : {&nextFrame_, &pendingFrame_, &fixed_, &endFrame_, &scratch_}) l->reserve(1024);
+}
+
 Scheduler::~Scheduler() { clear(); }
 
 void Scheduler::clear() {

@@ -1,28 +1,39 @@
-// [mission][perf] the shipped "MainGame" scene with every service a headless run has, idle and
-// with the bot playing, allocates nothing per frame once it has settled: the fight to come adds
-// its own load on top of this budget.
-#include "engine/ads/ads.h"
-#include "engine/anim/anim_system.h"
-#include "engine/app/services.h"
-#include "engine/audio/audio.h"
-#include "engine/audio/audio_backend.h"
+// [mission][perf] the shipped "MainGame" scene with every service a headless run has allocates
+// nothing per frame once it has settled: idle, with the bot playing under the soldiers' fire,
+// and with the rifle firing a shot every frame (its ray, mark, shell, sound and burst).
 #include "engine/content/content.h"
-#include "engine/input/input.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/renderer.h"
-#include "engine/store/store.h"
-#include "engine/ui/ui_system.h"
+#include "game/enemies/CharacterDamage.h"
+#include "game/enemies/NPCAttack.h"
 #include "game/mission/GameLogic.h"
-#include "game/player/Autopilot.h"
 #include "game/player/FPSPlayer.h"
-#include "game/register_game.h"
+#include "game/player/FPSPlayerController.h"
+#include "game/weapons/PlayerWeapons.h"
+#include "game/weapons/WeaponBehavior.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/counting_allocator.h"
+#include "tests/support/shipped_game.h"
 
 namespace sl {
 namespace {
+
+constexpr double kDt = 1.0 / 60;
+
+// Heap allocations over `frames` frames, and the most in one.
+struct Counted {
+    long total = 0, worst = 0;
+};
+Counted countFrames(Engine& engine, int frames) {
+    Counted c;
+    for (int f = 0; f < frames; ++f) {
+        test::AllocationCount count;
+        engine.frame(kDt);
+        c.total += count.value();
+        c.worst = std::max(c.worst, count.value());
+    }
+    return c;
+}
 
 struct Case {
     const char* name;
@@ -30,61 +41,74 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class MissionAllocationTest : public ::testing::TestWithParam<Case> {};
+class MissionAllocationTest : public ::testing::TestWithParam<Case> {
+protected:
+    void TearDown() override {
+        ads::setAdsMode("none");
+        setStore(nullptr);
+    }
+    Store store;
+};
 
 TEST_P(MissionAllocationTest, SteadyStateFramesAllocateNothing) {
     if (!test::kCountsAllocations) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
-    // Known open: mid-fight a few allocations remain (about 21 in 300 frames: a pooled copy
-    // woken again, a voice's first record, the physics and animation lists still growing). The
-    // case goes back on when those are mended; the idle case holds today.
-    if (GetParam().autopilot) GTEST_SKIP() << "the fight still allocates now and then (see the comment)";
-    registerEngineComponents();
-    registerGameComponents();
-    Store store;
-    setStore(&store);
-    store.setInt("levelSelected", 1);
-    store.setFloat("Level1Time", 100000.0f);  // the countdown never ends the run
-    {
-        Engine engine;
-        // Simulated networks that fill: a network that never fills retries for ever, and its
-        // retries are not the frame's work.
-        ads::setAdsMode("sim");
-        ASSERT_TRUE(installContent(engine, SL_ASSETS_DIR, false));
-        ads::installAds(engine, true);
-        installPhysics(engine);
-        installInput(engine, std::string(SL_ASSETS_DIR) + "/config/bindings.json");
-        installRenderer(engine, true);
-        installAudio(engine, true);
-        // As in a run of the game: the list of what played is a tool of the other tests.
-        if (auto* silent = dynamic_cast<SilentAudioBackend*>(&Audio::of(engine).backend())) silent->setRecording(false);
-        installAnim(engine);
-        installUi(engine);
-        if (GetParam().autopilot) Autopilot::install(engine);
-        ASSERT_TRUE(engine.switchSceneNow("MainGame")) << engine.lastSceneError();
-        // The soldiers find and shoot the player; every hit still lands (flash, sound, readout),
-        // but a death would end the mission and with it the steady state this measures.
-        if (GameLogic::instance && GameLogic::instance->player)
-            if (auto* body = GameLogic::instance->player->getComponent<FPSPlayer>()) body->invulnerable = true;
-        // Intro, objective panel and the first steps; queues and lists reach their working size.
-        engine.runFrames(60 * 10, 1.0 / 60);
-        ASSERT_TRUE(GameLogic::instance);
-        long total = 0, worst = 0, frames = 0;
-        for (; frames < 300; ++frames) {
-            test::AllocationCount count;
-            engine.frame(1.0 / 60);
-            total += count.value();
-            worst = std::max(worst, count.value());
-        }
-        ASSERT_EQ(engine.activeScene().name(), "MainGame");
-        EXPECT_EQ(total, 0) << "over " << frames << " frames; worst frame " << worst;
+    Engine engine;
+    ASSERT_TRUE(test::openShippedMission(engine, store, GetParam().autopilot, "sim")) << engine.lastSceneError();
+    // The soldiers find and shoot the player; every hit still lands (flash, sound, readout),
+    // but a death would end the mission and with it the steady state this measures.
+    FPSPlayer* body = engine.findOfType<FPSPlayer>();
+    ASSERT_NE(body, nullptr);
+    body->invulnerable = true;
+    // Intro, objective panel and the first steps; queues and lists reach their working size.
+    engine.runFrames(60 * 10, kDt);
+    ASSERT_TRUE(GameLogic::instance);
+    auto enemyShots = [&engine] {
+        int n = 0;
+        for (NPCAttack* gun : engine.findAllOfType<NPCAttack>()) n += gun->shotsTotal();
+        return n;
+    };
+    const int shotsBefore = enemyShots();
+    const Counted c = countFrames(engine, 300);
+    ASSERT_EQ(engine.activeScene().name(), "MainGame");
+    EXPECT_EQ(c.total, 0) << "over 300 frames; worst frame " << c.worst;
+    // The fight is on: the soldiers fire at the player (sounds, tracers, hits, pain flashes).
+    if (GetParam().autopilot) {
+        EXPECT_GT(enemyShots(), shotsBefore);
     }
-    ads::setAdsMode("none");
-    setStore(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mission, MissionAllocationTest,
                          ::testing::Values(Case{"Idle", false}, Case{"Autopilot", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MissionAllocationTest, AShotEveryFrameAllocatesNothingOnceThePoolsAreFull) {
+    if (!test::kCountsAllocations) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
+    Engine engine;
+    ASSERT_TRUE(test::openShippedMission(engine, store, false)) << engine.lastSceneError();
+    // An open range: the soldiers stand down and the rifle fires at the ground ahead.
+    for (CharacterDamage* enemy : engine.findAllOfType<CharacterDamage>()) enemy->object().setActive(false);
+    engine.runFrames(30, kDt);
+    ASSERT_TRUE(GameLogic::instance);
+    GameLogic::instance->AcceptBtn();
+    PlayerWeapons* rack = engine.findOfType<PlayerWeapons>();
+    FPSPlayerController* pad = FPSPlayerController::find(engine);
+    ASSERT_TRUE(rack && pad);
+    engine.runFrames(150, kDt);
+    rack->startRoutine(rack->SelectWeapon(1));
+    engine.runFrames(90, kDt);
+    WeaponBehavior* rifle = rack->weaponAt(1);
+    ASSERT_NE(rifle, nullptr);
+    rifle->fireRate = 0;
+    rifle->useRecoilIncrease = false;
+    rifle->bulletsPerClip = rifle->bulletsLeft = 100000000;
+    pad->fireHold = true;
+    // Marks, shells, flashes, tracers and bursts: every pool fills and starts to recycle.
+    engine.runFrames(60 * 20, kDt);
+    const int before = rifle->shotsFired();
+    const Counted c = countFrames(engine, 300);
+    EXPECT_EQ(rifle->shotsFired() - before, 300) << "a shot every frame";
+    EXPECT_EQ(c.total, 0) << "over 300 shots; worst frame " << c.worst;
+}
 
 }  // namespace
 }  // namespace sl
