@@ -5,6 +5,7 @@
 #include "game/player/VerticalBob.h"
 #include "game/world/volumes/DamageZone.h"
 #include "game/world/volumes/DragRigidbody.h"
+#include "game/world/volumes/EdgeClimbTrigger.h"
 #include "game/world/volumes/ElevatorCrushCollider.h"
 #include "game/world/volumes/InstantDeathCollider.h"
 #include "game/world/volumes/Ladder.h"
@@ -287,6 +288,23 @@ TEST_F(Volumes, WithNoDragLayersNothingIsPickedUp) {
     frames(3);
     EXPECT_FALSE(walker->holdingObject);
     EXPECT_FALSE(drag->dragState);
+}
+
+TEST_F(Volumes, ALedgeLiftsThePlayerOnceUntilSomethingPassesItsCompanion) {
+    floor();
+    makePlayer({0, 0, 0});
+    auto* lift = volume<EdgeClimbTrigger>({0, 1, 0}, {3, 2, 3});
+    auto* rearm = volume<EdgeClimbTriggerActivate>({10, 1, 0}, {3, 2, 3});
+    rearm->triggerToActivate = lift->object().getComponent<BoxCollider>();
+    input->moveY = 1;  // walking into the ledge
+    frames(3);
+    EXPECT_TRUE(walker->climbing);
+    EXPECT_GT(body->velocity().y, 0.5f) << "pulled up a little more every physics step";
+    ASSERT_TRUE(until([&] { return !walker->climbing; }, 3.0)) << "lifted out of the top";
+    input->moveY = 0;
+    EXPECT_FALSE(rearm->triggerToActivate->enabled()) << "it lifts once";
+    crate({10, 3, 0}, 1.0f);  // anything at all falling through the companion arms it again
+    EXPECT_TRUE(until([&] { return rearm->triggerToActivate->enabled(); }, 2.0));
 }
 
 TEST_F(Volumes, AMoverWithoutItsMarksStaysPutAndTheContentCheckNamesWhatIsMissing) {
