@@ -2,6 +2,7 @@
 // small physics world around the player rig.
 #include "engine/render/light.h"
 #include "engine/render/renderer.h"
+#include "game/enemies/CharacterDamage.h"
 #include "game/player/VerticalBob.h"
 #include "game/world/volumes/DamageZone.h"
 #include "game/world/volumes/DragRigidbody.h"
@@ -168,6 +169,27 @@ TEST_F(Volumes, ADamageZoneHurtsAtItsRateAndShares1TimerAcrossVictims) {
         seconds(c.seconds);
         EXPECT_FLOAT_EQ(before - hp(), c.lost);
     }
+}
+
+TEST_F(Volumes, APlayerAndAnEnemyInOneDamageZoneShareItsTimer) {
+    floor();
+    makePlayer({8, 0, 0});
+    Object* enemy = box("Enemy", {1.2f, 1, 0}, {0.6f, 2, 0.6f}, 13);
+    enemy->addComponent<Body>()->setKinematic(true);
+    auto* soldier = enemy->addComponent<CharacterDamage>();
+    soldier->hitPoints = 1000;
+    settle();
+    auto* zone = volume<DamageZone>({0.5f, 1, 0}, {4, 2, 4});
+    zone->delay = 1.0f;
+    seconds(1.5);
+    EXPECT_FLOAT_EQ(soldier->hitPoints, 998.0f) << "alone in the zone, the enemy is hit at its rate";
+
+    // The player walks in: from now on the two share the hits.
+    player->setPosition({0, 1, 0});
+    const float before = fps->hitPoints, enemyBefore = soldier->hitPoints;
+    seconds(3.0);
+    EXPECT_FLOAT_EQ((before - fps->hitPoints) + (enemyBefore - soldier->hitPoints), 3.0f)
+        << "one hit a second between them, never both within one delay";
 }
 
 TEST_F(Volumes, TheCrushVolumeKillsOnceAndTheDeathVolumeRemovesWhatFallsIn) {
