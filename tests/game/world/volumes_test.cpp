@@ -297,6 +297,30 @@ TEST_F(Volumes, ADraggedBoxFollowsTheViewAndIsThrownAtTheSameSpeedWhenHeavy) {
     }
 }
 
+TEST_F(Volumes, ACarriedBoxPulledIntoThePlayersBodyIsDropped) {
+    floor();
+    makePlayer({0, 0, 0});
+    auto* drag = player->addComponent<DragRigidbody>();
+    // A body on a layer the player's own body collides with (light props on 9 never touch it).
+    drag->layersToDrag = static_cast<int>(layerBit(kWorldLayer));
+    crate({0, 0.25f, 2.0f}, 1.0f, kWorldLayer);
+    settle();
+    look->rotationY = -25;
+    frames(10);
+    input->movePress = true;
+    input->moveHold = true;
+    frames(1);
+    input->movePress = false;
+    frames(10);
+    ASSERT_TRUE(drag->dragState);
+    // Looking straight down drags the box onto the player's own feet: the touch lets it go,
+    // though the button is still held.
+    look->rotationY = -85;
+    ASSERT_TRUE(until([&] { return !drag->dragState; }, 2.0));
+    EXPECT_TRUE(input->moveHold);
+    EXPECT_FALSE(walker->holdingObject);
+}
+
 TEST_F(Volumes, WithNoDragLayersNothingIsPickedUp) {
     floor();
     makePlayer({0, 0, 0});
