@@ -42,6 +42,15 @@ struct Volumes : ListeningPlayerWorld {
         return b;
     }
     float hp() const { return fps->hitPoints; }
+    // Looks down at a box lying 2 m ahead and presses "Move Object", keeping the button held.
+    void lookDownAndGrab() {
+        look->rotationY = -25;
+        frames(10);
+        input->movePress = true;
+        input->moveHold = true;
+        frames(1);
+        input->movePress = false;
+    }
 };
 
 TEST_F(Volumes, OnALadderTheClimbSpeedFollowsThePitchAndSteppingOffBlocksAJump) {
@@ -269,12 +278,7 @@ TEST_F(Volumes, ADraggedBoxFollowsTheViewAndIsThrownAtTheSameSpeedWhenHeavy) {
         drag->layersToDrag = static_cast<int>(layerBit(kPropLayer));
         Body* b = crate({0, 0.25f, 2.0f}, c.mass);
         settle();
-        look->rotationY = -25;  // looking down at the box
-        frames(10);
-        input->movePress = true;
-        input->moveHold = true;
-        frames(1);
-        input->movePress = false;
+        lookDownAndGrab();
         frames(20);
         ASSERT_TRUE(walker->holdingObject);
         ASSERT_TRUE(drag->dragState);
@@ -305,12 +309,7 @@ TEST_F(Volumes, ACarriedBoxPulledIntoThePlayersBodyIsDropped) {
     drag->layersToDrag = static_cast<int>(layerBit(kWorldLayer));
     crate({0, 0.25f, 2.0f}, 1.0f, kWorldLayer);
     settle();
-    look->rotationY = -25;
-    frames(10);
-    input->movePress = true;
-    input->moveHold = true;
-    frames(1);
-    input->movePress = false;
+    lookDownAndGrab();
     frames(10);
     ASSERT_TRUE(drag->dragState);
     // Looking straight down drags the box onto the player's own feet: the touch lets it go,
