@@ -160,7 +160,7 @@ TEST_F(Volumes, WalkingIntoWaterMakesNoSplashButFallingInDoes) {
     }
 }
 
-TEST_F(Volumes, ADamageZoneHurtsAtItsRateAndShares1TimerAcrossVictims) {
+TEST_F(Volumes, ADamageZoneHurtsAtItsRate) {
     struct Case {
         float damage, delay, seconds, lost;
     };
@@ -211,6 +211,11 @@ TEST_F(Volumes, TheCrushVolumeKillsOnceAndTheDeathVolumeRemovesWhatFallsIn) {
     EXPECT_LE(hp(), 0.0f);
     EXPECT_TRUE(crush->fxPlayed);
     EXPECT_EQ(played("squish"), 1u);
+    player->setPosition({8, 1, 0});  // out, and caught a second time
+    frames(3);
+    player->setPosition({0, 1, 0});
+    frames(3);
+    EXPECT_EQ(played("squish"), 1u) << "a second crush in the same scene does nothing";
 
     reset();
     floor();
