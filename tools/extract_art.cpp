@@ -10,7 +10,7 @@
 //
 // A missing package is not an error: the game falls back to plain colours and the default face,
 // so the tool says what it skipped and exits 0. A damaged archive or a bad manifest is an error.
-#include <stb_image.h>
+#include <zlib.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -131,10 +131,18 @@ public:
             }
             std::copy_n(&data_[start], e.size, out.begin());
         } else if (e.method == 8) {
-            const int got = stbi_zlib_decode_noheader_buffer(
-                reinterpret_cast<char*>(out.data()), static_cast<int>(e.size),
-                reinterpret_cast<const char*>(&data_[start]), static_cast<int>(e.packed));
-            if (got != static_cast<int>(e.size)) {
+            // Raw deflate (no zlib header), as zip archives store it.
+            z_stream zs{};
+            bool ok = inflateInit2(&zs, -MAX_WBITS) == Z_OK;
+            if (ok) {
+                zs.next_in = const_cast<Bytef*>(&data_[start]);
+                zs.avail_in = static_cast<uInt>(e.packed);
+                zs.next_out = out.data();
+                zs.avail_out = static_cast<uInt>(e.size);
+                ok = inflate(&zs, Z_FINISH) == Z_STREAM_END && zs.total_out == e.size;
+                inflateEnd(&zs);
+            }
+            if (!ok) {
                 error = "cannot inflate";
                 return false;
             }

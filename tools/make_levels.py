@@ -764,7 +764,8 @@ def level6():
     L.enemy("patroller", [26, 1, -14], 270, route=2)
     L.route(1, [[-12, 1, -6], [12, 1, -6], [12, 1, -2]])
     L.route(2, [[26, 1, -14], [26, 1, -4], [32, 1, -4]])
-    L.trigger_ambush("Ambush", [0, 1.5, 6], [9, 3, 3], ["Enemy3", "Enemy4"])
+    # Coming up to the bunker's front wakes the two inside; they come out through the doorway.
+    L.trigger_ambush("Ambush", [0, 1.5, -3], [44, 3, 3], ["Enemy3", "Enemy4"])
     pickups(L, [("ammo_rifle", "Ammo0", [-6, 0.3, -30]), ("ammo_rifle", "Ammo1", [16, 0.3, -14]),
                 ("health", "Health0", [-22, 0.3, -6]), ("ammo_shotgun", "Ammo2", [-21, 1.8, -20]),
                 ("ammo_rifle", "Ammo3", [0, 0.3, -12]), ("ammo_rifle", "Ammo4", [-4, 5.9, 8])])
@@ -945,8 +946,9 @@ def level9():
     L.deco("TankGun", [-4.4, 2.9, -7.4], {"box": [0.3, 0.3, 4]}, rgba(0.25, 0.27, 0.22), "metal", rot=[0, 35, 0])
     for i, (x, z) in enumerate([(10, -18), (-20, -14), (18, 4), (-2, 2), (-26, 14)]):
         L.rock("Rubble%d" % i, x, z, 1.3, color=rgba(0.45, 0.42, 0.38))
-    mines = [(-4, -36), (6, -34), (-16, -36), (16, -38), (-6, -24), (-12, -20), (10, -22), (-22, -8), (4, -12),
-             (14, -10), (-8, 0), (26, -12), (-18, 0), (8, 14), (-10, 20)]
+    # The mines lie on the flanks: a corridor 16 m wide either side of the track stays clear.
+    mines = [(-12, -36), (14, -34), (-18, -30), (18, -38), (-10, -22), (12, -22), (-22, -8), (24, -12),
+             (-14, 0), (10, 4), (-26, 14), (26, 16)]
     for i, (x, z) in enumerate(mines):
         L.prop("mine", "Mine%d" % i, [x, 0.04, z], group="Mines")
     # The farm at the far end, held by the enemy.

@@ -1,5 +1,7 @@
 #include "engine/audio/audio_clip.h"
 
+#include "engine/content/art_dir.h"
+
 #include "engine/content/json_util.h"
 #include "engine/content/load_context.h"
 
@@ -59,6 +61,11 @@ std::shared_ptr<const AudioClip> AudioClip::decode(const std::string& fullPath, 
     return c;
 }
 
+std::string AudioClip::packagedName(const std::string& relative) {
+    const size_t dot = relative.rfind('.');
+    return (dot == std::string::npos ? relative : relative.substr(0, dot)) + ".ogg";
+}
+
 namespace {
 std::mutex g_mutex;
 std::map<std::string, std::shared_ptr<const AudioClip>> g_cache;
@@ -75,7 +82,14 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::string& assetsDir, c
         std::lock_guard lock(g_mutex);
         if (auto it = g_cache.find(full); it != g_cache.end()) return it->second;
     }
-    auto clip = decode(full, "audio/" + relative, error);
+    // A packaged recording of the same name (audio/shot.ogg for "shot.wav") replaces the
+    // generated stand-in when the art was extracted and it decodes; otherwise the stand-in plays.
+    std::shared_ptr<const AudioClip> clip;
+    if (const std::string packaged = artFile("audio/" + packagedName(relative)); !packaged.empty()) {
+        std::string ignored;
+        clip = decode(packaged, "art/audio/" + packagedName(relative), ignored);
+    }
+    if (!clip) clip = decode(full, "audio/" + relative, error);
     if (!clip) return nullptr;
     auto named = std::const_pointer_cast<AudioClip>(clip);
     named->name = relative;
@@ -124,7 +138,8 @@ bool checkAudioFolder(const std::string& assetsDir, std::vector<std::string>& pr
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {
         std::string error;
-        if (!AudioClip::decode(f.string(), fs::relative(f, assetsDir).generic_string(), error)) problems.push_back(error);
+        if (!AudioClip::decode(f.string(), fs::relative(f, assetsDir).generic_string(), error))
+            problems.push_back(error);
     }
     return problems.size() == before;
 }

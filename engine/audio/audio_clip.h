@@ -24,7 +24,9 @@ struct AudioClip {
     // Decodes a file; null with `error` ("audio/x.wav: cannot be opened: ...") on failure.
     static std::shared_ptr<const AudioClip> decode(const std::string& fullPath, const std::string& shownName,
                                                    std::string& error);
-    // Loads `relative` under `<assetsDir>/audio/` once and shares it afterwards.
+    // Loads `relative` under `<assetsDir>/audio/` once and shares it afterwards; a packaged
+    // recording at `<artDir>/audio/<packagedName>` is preferred when it is there and decodes.
+    static std::string packagedName(const std::string& relative);  // "guns/shot.wav" -> "guns/shot.ogg"
     static std::shared_ptr<const AudioClip> load(const std::string& assetsDir, const std::string& relative,
                                                  std::string& error);
     // A clip made in code (tests, generated tones).

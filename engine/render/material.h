@@ -12,6 +12,7 @@
 // true scale; 0 keeps the mesh's own texture coordinates.
 #pragma once
 
+#include "engine/content/art_dir.h"
 #include "engine/core/math.h"
 #include "engine/render/texture_source.h"
 
@@ -28,12 +29,6 @@ struct Material {
     float scale = 2;        // metres per repeat, by world position; 0: the mesh's UVs
     bool available() const { return static_cast<bool>(texture); }
 };
-
-// The folder the packaged art was extracted into (build/art by default).
-const std::string& artDir();
-void setArtDir(std::string dir);
-// The absolute path of a file under the art folder, or "" when it is not there.
-std::string artFile(const std::string& relative);
 
 // The material of that name from assets/config/materials.json (read once), or null for an
 // unknown name (logged once per name).

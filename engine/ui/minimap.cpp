@@ -33,6 +33,8 @@ std::vector<MinimapMarker*>& markerList() {
 
 void MinimapMarker::describe(Describe<MinimapMarker>& d) { d.SL_FIELD(icon).SL_FIELD(color).SL_FIELD(size); }
 
+MinimapMarker::~MinimapMarker() { onDisable(); }
+
 void MinimapMarker::onEnable() {
     if (listed_ || removed_) return;
     markerList().push_back(this);

@@ -22,6 +22,9 @@ public:
     Color color{0.9f, 0.15f, 0.12f, 1.0f};
     float size = 12.0f;  // canvas units across
 
+    MinimapMarker() = default;
+    // Off the list however it goes, an engine torn down whole included.
+    ~MinimapMarker() override;
     static void describe(Describe<MinimapMarker>& d);
     void onEnable() override;
     void onDisable() override;

@@ -1,6 +1,7 @@
 // [audio] sources, one-shots and the listener on the silent backend; clips from files; real
 // mixing through OpenAL Soft's loopback device.
 #include "engine/audio/audio.h"
+#include "engine/content/art_dir.h"
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -216,6 +217,33 @@ TEST_F(AudioClipFiles, OggVorbisDecodes) {
     EXPECT_EQ(clip->sampleRate, 22050);
 }
 
+TEST_F(AudioClipFiles, APackagedRecordingOfTheSameNameReplacesTheStandInWhenItDecodes) {
+    const std::string savedArt = artDir();
+    const auto art = dir / "art";
+    std::filesystem::create_directories(art / "audio" / "sfx");
+    writeWav(dir / "audio" / "sfx" / "shot.wav", 0.25f);
+    writeWav(art / "audio" / "sfx" / "shot.ogg", 0.5f, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    writeWav(dir / "audio" / "sfx" / "step.wav", 0.25f);
+    {
+        std::FILE* f = std::fopen((art / "audio" / "sfx" / "step.ogg").c_str(), "wb");
+        std::fputs("not a sound", f);
+        std::fclose(f);
+    }
+    setArtDir(art.string());
+    EXPECT_EQ(AudioClip::packagedName("sfx/shot.wav"), "sfx/shot.ogg");
+    EXPECT_EQ(AudioClip::packagedName("noext"), "noext.ogg");
+    std::string error;
+    auto shot = AudioClip::load(dir.string(), "sfx/shot.wav", error);
+    auto step = AudioClip::load(dir.string(), "sfx/step.wav", error);
+    auto click = AudioClip::load(dir.string(), "sfx/click.wav", error);
+    setArtDir(savedArt);
+    ASSERT_TRUE(shot && step && click) << error;
+    EXPECT_NEAR(shot->length(), 0.5f, 0.01f) << "the recording plays";
+    EXPECT_EQ(shot->name, "sfx/shot.wav") << "under the name the scenes use";
+    EXPECT_NEAR(step->length(), 0.25f, 0.01f) << "a recording that does not decode leaves the stand-in";
+    EXPECT_NEAR(click->length(), 0.25f, 0.01f) << "no recording: the stand-in";
+}
+
 TEST_F(AudioClipFiles, BadClipsAreContentErrorsNamingTheFile) {
     std::filesystem::create_directories(dir / "audio");
     {
@@ -235,7 +263,8 @@ TEST_F(AudioClipFiles, BadClipsAreContentErrorsNamingTheFile) {
     };
     for (const Case& c : cases) {
         std::string error;
-        std::string scene = std::string(R"({"name": "S", "components": [{"type": "AudioSource", "clip": )") + c.clip + "}]}";
+        std::string scene =
+            std::string(R"({"name": "S", "components": [{"type": "AudioSource", "clip": )") + c.clip + "}]}";
         EXPECT_EQ(buildFromText(engine, scene, error), nullptr) << c.clip;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_NE(error.find("clip"), std::string::npos) << error;
@@ -298,9 +327,9 @@ TEST(ShippedSounds, AllDecodeAndTheScenesClipsExist) {
     std::vector<std::string> problems;
     EXPECT_TRUE(checkAudioFolder(SL_ASSETS_DIR, problems));
     for (const auto& p : problems) ADD_FAILURE() << p;
-    for (const char* name : {"ui_click.wav", "shot.wav", "okey_dokey.wav", "reload.wav", "music_menu.wav",
-                             "music_mission.wav", "first_blood.wav", "kill_1.wav", "area_secure_1.wav",
-                             "well_done_1.wav", "enemy_die.wav"}) {
+    for (const char* name :
+         {"ui_click.wav", "shot.wav", "okey_dokey.wav", "reload.wav", "music_menu.wav", "music_mission.wav",
+          "first_blood.wav", "kill_1.wav", "area_secure_1.wav", "well_done_1.wav", "enemy_die.wav"}) {
         std::string error;
         EXPECT_NE(AudioClip::load(SL_ASSETS_DIR, name, error), nullptr) << error;
     }

@@ -5,6 +5,7 @@
 #include "engine/app/app.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/render/renderer.h"
 #include "game/frontend/GameSettings.h"
 #include "game/weapons/Ironsights.h"
 #include "player_fixture.h"
@@ -109,6 +110,24 @@ TEST(SettingsFrameCap, TheCapMakesAShortFrameWaitForItsShare) {
     g.frameCap = 30;
     g.apply(engine);
     EXPECT_FLOAT_EQ(engine.time().maxFrameRate, 30);
+    setStore(nullptr);
+}
+
+TEST(SettingsQuality, AChosenLevelReachesTheRendererAndAnUnchosenOneLeavesTheCommandLinesLevel) {
+    Engine engine;
+    Store s;
+    setStore(&s);
+    Renderer& r = installRenderer(engine, true);
+    r.setQuality(Quality::Medium);  // as --quality medium would
+    GameSettings g;
+    g.quality = 0;
+    g.apply(engine);
+    EXPECT_EQ(r.quality(), Quality::Medium) << "a profile that never chose keeps the command line's";
+    g.save(s);
+    g.apply(engine);
+    EXPECT_EQ(r.quality(), Quality::Low);
+    EXPECT_EQ(r.currentQuality().shadowMapSize, 0) << "low has no shadows";
+    uninstallRenderer(engine);
     setStore(nullptr);
 }
 

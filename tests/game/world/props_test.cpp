@@ -54,9 +54,15 @@ TEST_F(Props, ABarrelLightsOnTheShotThatEmptiesItAndBlowsAFifthOfASecondLater) {
     EXPECT_TRUE(b->exploded());
     EXPECT_EQ(plays("explosion.wav"), 1);
     EXPECT_TRUE(kept) << "still there while its sound plays";
-    seconds(2.0);
+    // The recording that plays (packaged or stand-in) sets how long that is.
+    const AudioSource* voice = b->object().getComponent<AudioSource>();
+    ASSERT_TRUE(voice && voice->clip);
+    const float boom = voice->clip.length();
+    const double lit = engine.time().time;
+    for (int i = 0; i < static_cast<int>((boom * 1.5f + 1) * 60) && kept; ++i) frames(1);
     EXPECT_EQ(plays("explosion.wav"), 1);
     EXPECT_FALSE(kept) << "gone once its sound has ended";
+    EXPECT_GT(engine.time().time - lit, boom * 0.75) << "not before";
 }
 
 TEST_F(Props, TheBlastFallsOffWithDistanceAndStopsAtWalls) {
@@ -168,7 +174,9 @@ TEST_F(Mines, WalkedIntoTheMineBeepsAndHitsThePlayerForTwoHundredAFifthOfASecond
     seconds(0.25);
     EXPECT_FLOAT_EQ(fps->hitPoints, 800);
     EXPECT_EQ(plays("mine_explosion.wav"), 1);
-    seconds(2.5);
+    // The recording that plays (packaged or stand-in) sets how long the mine stays.
+    ASSERT_TRUE(m->explosionFX);
+    seconds(m->explosionFX.length() + 0.9);
     EXPECT_FALSE(kept) << "gone with its sound";
 }
 

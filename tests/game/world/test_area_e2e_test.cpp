@@ -1,18 +1,29 @@
-// [world][e2e] The shipped mission scene's test area, played through the touch bridge: the
-// player climbs the ladder onto the tower, falls into the pool, swims across and walks up the
-// ramp, then steps onto the elevator and rides it to the top. Each station starts where the
-// last one's path would lead; the player is put at its foot, as a checkpoint would.
+// [world][e2e] The shipped mission scene's test area, played through the touch bridge: among the
+// props the player takes a gun and rifle ammunition from the shelf, shoots a barrel that kills
+// the soldier beside it and sets off the second barrel, and walks into a mine; then climbs the
+// ladder onto the tower, falls into the pool, swims across and walks up the ramp, steps onto the
+// elevator and rides it to the top. The player is put at the foot of each station, as a
+// checkpoint would.
 #include "engine/content/content.h"
 #include "engine/input/input.h"
 #include "engine/physics/body.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderer.h"
 #include "engine/store/store.h"
+#include "engine/ui/script_runner.h"
+#include "engine/ui/ui_system.h"
+#include "game/enemies/CharacterDamage.h"
 #include "game/mission/GameLogic.h"
 #include "game/mission/LevelCompleted.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/FPSPlayerController.h"
 #include "game/player/FPSRigidBodyWalker.h"
+#include "game/player/InputControl.h"
+#include "game/weapons/PlayerWeapons.h"
+#include "game/weapons/WeaponBehavior.h"
+#include "game/world/props/ExplosiveObject.h"
+#include "game/world/props/MineExplosion.h"
+#include "tests/game/world/maingame_driver.h"
 #include "tests/support/shipped_game.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +46,9 @@ struct TestAreaRun {
     FPSPlayer* fps = nullptr;
     FPSRigidBodyWalker* walker = nullptr;
     FPSPlayerController* pad = nullptr;
+    PlayerWeapons* rack = nullptr;
+    Object* cam = nullptr;
+    SmoothMouseLook* look = nullptr;
 
     ~TestAreaRun() { setStore(nullptr); }
 
@@ -42,9 +56,15 @@ struct TestAreaRun {
         // The test area is the last child of "Levels".
         const int level = sceneChildCount("MainGame", "Levels");
         if (!test::prepareShippedGame(engine, store, level, 1000.0f)) return why = "no build list", false;
+        // The countdown reads the time of the controller's own level field, not the area's.
+        store.setFloat("Level" + std::to_string(1) + "Time", 1000.0f);
+        store.setInt("settingsDone8", 2000);
+        store.setInt("gunSelected", 1);
+        store.setInt("gun1Purchased", 1);  // the rifle only: the SMG on the shelf is new
         renderer = &installRenderer(engine, /*headless=*/true);
         installPhysics(engine);
         installInput(engine, std::string(SL_ASSETS_DIR) + "/config/bindings.json");
+        installUi(engine);
         if (!engine.switchSceneNow("MainGame")) return why = engine.lastSceneError(), false;
         Object* manager = engine.find("GameManager");
         logic = manager ? manager->getComponent<GameLogic>() : nullptr;
@@ -52,24 +72,30 @@ struct TestAreaRun {
         area = logic->levels.empty() ? nullptr : logic->levels.back().get();
         if (!area || !area->compareTag(LevelCompleted::kTestAreaTag))
             return why = "the last level is no test area", false;
-        // The guard is there to be blown up; here he would only get in the way.
-        if (Object* enemies = area->findChild("Enemies"))
-            while (enemies->childCount() > 0) engine.destroyImmediate(enemies->child(0));
         engine.frame(kDt);
-        logic->AcceptBtn();
+        // The intro's accept button, as a finger taps it: the HUD comes on and the guns that
+        // were not bought leave the rack two seconds later.
+        auto script = ScriptRunner::parse(R"([{"at": 0.1, "press": "GameLogic.AcceptBtn"}])", "accept.json", why);
+        if (!script) return false;
+        ScriptRunner::install(engine, std::move(script));
+        seconds(2.6);
         player = logic->player.get();
         body = player ? player->getComponent<Body>() : nullptr;
         fps = player ? player->getComponent<FPSPlayer>() : nullptr;
         walker = player ? player->getComponent<FPSRigidBodyWalker>() : nullptr;
         pad = FPSPlayerController::find(engine);
-        if (!body || !fps || !walker || !pad) return why = "the player rig is incomplete", false;
+        rack = engine.findOfType<PlayerWeapons>();
+        cam = engine.findWithTag("MainCamera");
+        look = cam ? cam->parent()->getComponent<SmoothMouseLook>() : nullptr;
+        if (!body || !fps || !walker || !pad || !rack || !look) return why = "the player rig is incomplete", false;
         return true;
     }
     Object* node(const char* path) const { return area->findChild(path); }
-    // Puts the player's feet at `feet` in the area, facing along +Z as at the spawn point.
-    void placeAt(Vec3 feet) {
-        const Vec3 p = area->transformPoint(feet) + Vec3(0, 1.1f, 0);
-        body->teleport(p, player->rotation());
+    // Puts the player's feet at `feet` in `where` (the test area by default), facing along +Z.
+    void placeAt(Vec3 feet, Object* where = nullptr) {
+        const Vec3 p = (where ? where : area)->transformPoint(feet) + Vec3(0, 1.1f, 0);
+        player->setParent(nullptr, true);  // off any carrier
+        body->teleport(p, identityQuat());
         body->setVelocity(Vec3(0));
         // A checkpoint is no fall: the drop from the last station must not count.
         walker->falling = false;
@@ -88,13 +114,65 @@ struct TestAreaRun {
         }
         return done();
     }
+    void aimAt(Vec3 p) { test::aimAt(engine, *look, *cam, p); }
     Vec3 local() const { return area->inverseTransformPoint(player->position()); }
 };
 
-TEST(TestAreaE2E, ThePlayerClimbsTheLadderSwimsAcrossThePoolAndRidesTheElevator) {
+TEST(TestAreaE2E, APlayerClimbsSwimsRidesTakesAGunAndAmmoBlowsTwoBarrelsIntoASoldierAndStepsOnAMine) {
     TestAreaRun run;
     std::string why;
     ASSERT_TRUE(run.start(why)) << why;
+    // The props corner, behind the elevator, first: its practice soldier stands by the barrels
+    // only until he hears the shots of the course.
+    Object* props = run.node("Props");
+    ASSERT_NE(props, nullptr);
+    run.placeAt({0, 0, 0}, props);
+    WeaponBehavior* rifle = run.rack->weaponAt(1);
+    WeaponBehavior* smg = run.rack->weaponAt(3);
+    ASSERT_TRUE(rifle && smg);
+    ASSERT_FALSE(smg->haveWeapon) << "not bought, so not carried";
+    ObjectRef smgPickup = props->findChild("SMG");
+    ObjectRef ammo = props->findChild("RifleAmmo");
+    ASSERT_TRUE(smgPickup && ammo);
+    run.aimAt(smgPickup->position());
+    test::tapUse(run.engine, *run.pad);
+    EXPECT_FALSE(smgPickup) << "the gun was taken";
+    EXPECT_TRUE(smg->haveWeapon);
+    run.seconds(1.5);
+    const int spare = rifle->ammo;
+    run.aimAt(ammo->position());
+    test::tapUse(run.engine, *run.pad);
+    EXPECT_FALSE(ammo) << "the ammunition was taken";
+    EXPECT_EQ(rifle->ammo, spare + 30);
+
+    // One barrel lit by the gun; its blast kills the soldier and sets off the other.
+    auto* barrelA = props->findChild("BarrelA")->getComponent<ExplosiveObject>();
+    auto* barrelB = props->findChild("BarrelB")->getComponent<ExplosiveObject>();
+    auto* soldier = run.node("Enemies/PropsTarget")->getComponent<CharacterDamage>();
+    ASSERT_TRUE(barrelA && barrelB && soldier);
+    run.aimAt(barrelA->object().position());
+    run.pad->OnPointerDownShootButton();
+    // The thumb on the look pad holds the sights on the barrel against the recoil.
+    EXPECT_TRUE(run.until([&] { return barrelA->detonated; }, 4.0,
+                          [&] { test::pointView(*run.look, *run.cam, barrelA->object().position()); }))
+        << "hp left " << barrelA->hitPoints;
+    run.pad->OnPointerUpShootButton();
+    EXPECT_FALSE(barrelB->detonated) << "no shot reached the second barrel";
+    run.seconds(0.8);
+    EXPECT_TRUE(barrelA->exploded());
+    EXPECT_TRUE(soldier->dead()) << "hp " << soldier->hitPoints;
+    EXPECT_TRUE(barrelB->exploded()) << "set off by the first";
+
+    // The mine ahead.
+    auto* mine = props->findChild("Mine")->getComponent<MineExplosion>();
+    ASSERT_NE(mine, nullptr);
+    const float hp = run.fps->hitPoints;
+    run.aimAt(props->position() + Vec3(0, 1.6f, 12));
+    EXPECT_TRUE(run.until([&] { return mine->detonated; }, 4.0, [&] { run.pad->yValue = 1; }));
+    run.pad->yValue = 0;
+    run.seconds(0.5);
+    EXPECT_LT(run.fps->hitPoints, hp) << "the mine hurt";
+
     const float hp0 = run.fps->hitPoints;
 
     // The ladder: stick forward against the rungs climbs to the tower's roof (top at 6).
@@ -102,7 +180,10 @@ TEST(TestAreaE2E, ThePlayerClimbsTheLadderSwimsAcrossThePoolAndRidesTheElevator)
     bool climbed = false;
     run.pad->yValue = 1;
     EXPECT_TRUE(run.until([&] { return run.local().y > 6.9f && !run.walker->climbing && run.walker->grounded; }, 15,
-                          [&] { climbed = climbed || run.walker->climbing; }))
+                          [&] {
+                              run.pad->yValue = 1;  // the thumb stays on the stick
+                              climbed = climbed || run.walker->climbing;
+                          }))
         << "stuck at " << run.local().y;
     run.pad->yValue = 0;
     EXPECT_TRUE(climbed);

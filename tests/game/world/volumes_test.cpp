@@ -289,5 +289,27 @@ TEST_F(Volumes, WithNoDragLayersNothingIsPickedUp) {
     EXPECT_FALSE(drag->dragState);
 }
 
+TEST_F(Volumes, AMoverWithoutItsMarksStaysPutAndTheContentCheckNamesWhatIsMissing) {
+    auto problems = [](const Component& c) {
+        std::vector<std::string> out;
+        c.classInfo().checkContent(c, out);
+        return out;
+    };
+    Object* slab = box("Slab", {0, 1, 0}, {2, 0.2f, 2}, kCarrier);
+    auto* platform = slab->addComponent<MovingPlatform>();
+    Object* lift = box("Lift", {5, 1, 0}, {2, 0.2f, 2}, kCarrier);
+    auto* elevator = lift->addComponent<MovingElevator>();
+    frames(30);
+    EXPECT_EQ(slab->position(), Vec3(0, 1, 0));
+    EXPECT_EQ(lift->position(), Vec3(5, 1, 0));
+    EXPECT_EQ(problems(*platform).size(), 2u) << "pointA and pointB";
+    EXPECT_EQ(problems(*elevator).size(), 1u) << "pointB";
+
+    // A volume whose object has no trigger can never be entered.
+    Object* plain = box("NotATrigger", {0, 0, 10}, {2, 2, 2});
+    EXPECT_EQ(problems(*plain->addComponent<WaterZone>()).size(), 1u);
+    EXPECT_TRUE(problems(*volume<WaterZone>({0, 0, 20}, {2, 2, 2})).empty());
+}
+
 }  // namespace
 }  // namespace sl::test
