@@ -23,6 +23,7 @@
 #include "game/world/pickups/WeaponPickup.h"
 #include "game/world/props/MineExplosion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -71,6 +72,9 @@ Autopilot& Autopilot::install(Engine& engine) {
     auto bot = std::make_shared<Autopilot>();
     // Room for a level's pickups, switches and mines, so a mission frame allocates nothing.
     for (auto* list : {&bot->pickups_, &bot->mines_, &bot->switches_, &bot->skipped_}) list->reserve(64);
+    bot->cameFrom_.reserve(size_t(kGridCells * kGridCells));
+    bot->queue_.reserve(size_t(kGridCells * kGridCells));
+    bot->path_.reserve(size_t(kGridCells * kGridCells));
     engine.setService<Autopilot>(bot);
     engine.addSystem(bot.get());
     log::info("autopilot: on");
@@ -114,6 +118,10 @@ void Autopilot::missionStarted(Engine& engine) {
     mines_.clear();
     switches_.clear();
     skipped_.clear();
+    path_.clear();
+    pathTarget_ = nullptr;
+    bestDist_ = std::numeric_limits<float>::max();
+    closerAt_ = planAt_ = pathUntil_ = 0;
     goingFor_ = nullptr;
     scanAt_ = 0;
     usePressed_ = false;
@@ -381,6 +389,94 @@ bool Autopilot::fetchPickup(Engine& engine, FPSPlayerController& pad, const Obje
     return true;
 }
 
+bool Autopilot::passable(Engine& engine, const Object& player, Vec3 from, Vec3 to) const {
+    PhysicsWorld* physics = PhysicsWorld::of(engine);
+    const auto* walker = player.getComponent<FPSRigidBodyWalker>();
+    if (!physics || !walker) return true;
+    const float h = walker->capsule ? walker->capsule->height : 2.0f;
+    const LayerMask mask = walker->clipMask ? LayerMask(walker->clipMask) : kAllLayers;
+    Vec3 d = to - from;
+    const float len = length(d);
+    if (len < 1e-4f) return true;
+    d = d / len;
+    for (const float y : {-h * 0.5f + 0.4f, h * 0.5f - 0.2f}) {
+        auto hit = physics->raycast(from + axis::up * y, d, len, mask, QueryTriggers::Ignore);
+        if (hit && !hit->body) return false;
+    }
+    return !nearMine(from, d, len);
+}
+
+// A breadth-first search over a coarse grid round the player and the target, its steps checked
+// with rays as they are reached: the way out of a room whose wall stands between the two.
+bool Autopilot::planPath(Engine& engine, const Object& player, Vec3 goal) {
+    path_.clear();
+    pathStep_ = 0;
+    const Vec3 start = player.position();
+    const Vec3 centre = (start + goal) * 0.5f;
+    const float half = kGridCells * kGridStep * 0.5f;
+    auto cellOf = [&](Vec3 p) {
+        const int x = int(std::floor((p.x - centre.x + half) / kGridStep));
+        const int z = int(std::floor((p.z - centre.z + half) / kGridStep));
+        return x < 0 || z < 0 || x >= kGridCells || z >= kGridCells ? -1 : z * kGridCells + x;
+    };
+    auto middle = [&](int c) {
+        return Vec3(centre.x - half + (float(c % kGridCells) + 0.5f) * kGridStep, start.y,
+                    centre.z - half + (float(c / kGridCells) + 0.5f) * kGridStep);
+    };
+    const int from = cellOf(start), to = cellOf(goal);
+    if (from < 0 || to < 0) return false;
+    cameFrom_.assign(size_t(kGridCells * kGridCells), -1);
+    queue_.clear();
+    queue_.push_back(from);
+    cameFrom_[size_t(from)] = from;
+    for (size_t head = 0; head < queue_.size() && cameFrom_[size_t(to)] < 0; ++head) {
+        const int c = queue_[head];
+        const int cx = c % kGridCells, cz = c / kGridCells;
+        for (const auto& [dx, dz] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int nx = cx + dx, nz = cz + dz;
+            if (nx < 0 || nz < 0 || nx >= kGridCells || nz >= kGridCells) continue;
+            const int n = nz * kGridCells + nx;
+            if (cameFrom_[size_t(n)] >= 0) continue;
+            if (!passable(engine, player, c == from ? start : middle(c), middle(n))) continue;
+            cameFrom_[size_t(n)] = c;
+            queue_.push_back(n);
+        }
+    }
+    if (cameFrom_[size_t(to)] < 0) return false;
+    for (int c = to; c != from; c = cameFrom_[size_t(c)]) path_.push_back(middle(c));
+    std::reverse(path_.begin(), path_.end());
+    return true;
+}
+
+Vec3 Autopilot::followPath(Engine& engine, const Object& player, const Object& target, Vec3 want, float now) {
+    // Getting no closer for a while: the straight way is shut, so plan one round.
+    const float d = distance(player.position(), target.position());
+    if (d < bestDist_ - 1.0f || &target != pathTarget_.get()) {
+        bestDist_ = d;
+        closerAt_ = now;
+        if (&target != pathTarget_.get()) path_.clear();
+        pathTarget_ = const_cast<Object*>(&target);
+    }
+    if (path_.empty() && now - closerAt_ > 3.0f && now > planAt_) {
+        planAt_ = now + 4.0f;
+        if (planPath(engine, player, target.position())) pathUntil_ = now + 12.0f;
+        closerAt_ = now;
+    }
+    if (path_.empty() || now > pathUntil_) {
+        path_.clear();
+        return want;
+    }
+    while (pathStep_ < path_.size() &&
+           length(Vec3{path_[pathStep_].x - player.position().x, 0, path_[pathStep_].z - player.position().z}) < 1.0f)
+        ++pathStep_;
+    if (pathStep_ >= path_.size()) {
+        path_.clear();
+        return want;
+    }
+    const Vec3 next = flat(path_[pathStep_] - player.position());
+    return length(next) > 0 ? next : want;
+}
+
 void Autopilot::scanLevel(Object& o) {
     if (!o.activeInHierarchy()) return;
     if (o.compareTag("Usable")) {
@@ -593,7 +689,7 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
         // Soldiers fire from close in: give ground while shooting, so they come on into the sights.
         forward = -1.0f;
     } else if (!fighting) {
-        go = steer(engine, *player, want);
+        go = steer(engine, *player, followPath(engine, *player, *target, want, now));
     }
 
     // The view turns onto the aim point: yaw toward where it walks when nothing is in sight.
