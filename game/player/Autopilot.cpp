@@ -10,6 +10,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/enemies/CharacterDamage.h"
 #include "game/mission/GameLogic.h"
+#include "game/mission/LevelCompleted.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/FPSPlayerController.h"
 #include "game/player/FPSRigidBodyWalker.h"
@@ -68,6 +69,8 @@ bool alive(const Object* e) {
 
 Autopilot& Autopilot::install(Engine& engine) {
     auto bot = std::make_shared<Autopilot>();
+    // Room for a level's pickups, switches and mines, so a mission frame allocates nothing.
+    for (auto* list : {&bot->pickups_, &bot->mines_, &bot->switches_, &bot->skipped_}) list->reserve(64);
     engine.setService<Autopilot>(bot);
     engine.addSystem(bot.get());
     log::info("autopilot: on");
@@ -109,6 +112,7 @@ void Autopilot::missionStarted(Engine& engine) {
     aiming_ = false;
     pickups_.clear();
     mines_.clear();
+    switches_.clear();
     skipped_.clear();
     goingFor_ = nullptr;
     scanAt_ = 0;
@@ -227,7 +231,12 @@ void Autopilot::beginFrame(Engine& engine) {
     }
     GameLogic* logic = GameLogic::instance.get();
     if (logic && scene == "MainGame") {
-        levelCount_ = int(logic->levels.size());
+        if (levelCount_ <= 0) {
+            // The missions, without the test area that sits among the levels (read once: it
+            // looks into the scene's file).
+            const int missionsInScene = LevelCompleted::levelCount();
+            levelCount_ = missionsInScene > 0 ? missionsInScene : int(logic->levels.size());
+        }
         ++missionFrames_;
         playMission(engine, *logic);
         return;
@@ -332,8 +341,13 @@ void Autopilot::turnView(Engine& engine, FPSPlayerController& pad, const Object&
 
 bool Autopilot::fetchPickup(Engine& engine, FPSPlayerController& pad, const Object& view, Object& player,
                             Object& pickup, float now) {
-    if (goingFor_.get() != &pickup) goingFor_ = &pickup, goingSince_ = now;
-    if (now - goingSince_ > 10.0f) {
+    if (goingFor_.get() != &pickup) {
+        // One at a time: a detour given up for another is not taken again.
+        if (Object* before = goingFor_.get(); before && !before->destroyed()) skipped_.emplace_back(before);
+        goingFor_ = &pickup;
+        goingSince_ = now;
+    }
+    if (now - goingSince_ > 8.0f) {
         // It could not be reached or would not be taken: leave it be.
         skipped_.emplace_back(&pickup);
         goingFor_ = nullptr;
@@ -361,14 +375,20 @@ bool Autopilot::fetchPickup(Engine& engine, FPSPlayerController& pad, const Obje
     if (angleBetween(view.forward(), sight) < 8.0f) {
         pad.OnPointerDownActionButton();
         usePressed_ = true;
+        // A pickup goes when taken; a switch stays, and one use is what it asks.
+        if (!pickup.getComponent<Pickup>() && !pickup.getComponentInParent<Pickup>()) skipped_.emplace_back(&pickup);
     }
     return true;
 }
 
 void Autopilot::scanLevel(Object& o) {
     if (!o.activeInHierarchy()) return;
-    if (o.compareTag("Usable") && (o.getComponent<Pickup>() || o.getComponentInParent<Pickup>()))
-        pickups_.emplace_back(&o);
+    if (o.compareTag("Usable")) {
+        if (o.getComponent<Pickup>() || o.getComponentInParent<Pickup>())
+            pickups_.emplace_back(&o);
+        else
+            switches_.emplace_back(&o);
+    }
     if (o.getComponent<MineExplosion>()) mines_.emplace_back(&o);
     for (Object* c : o.children()) scanLevel(*c);
 }
@@ -385,17 +405,32 @@ bool Autopilot::nearMine(Vec3 from, Vec3 dir, float reach) const {
     return false;
 }
 
+bool Autopilot::skipped(const Object* o) const {
+    for (const ObjectRef& s : skipped_)
+        if (s.get() == o) return true;
+    return false;
+}
+
+Object* Autopilot::nearestUnused(const std::vector<ObjectRef>& list, const Object& player, float within) const {
+    Object* best = nullptr;
+    for (const ObjectRef& ref : list) {
+        Object* o = ref.get();
+        if (!o || o->destroyed() || !o->activeInHierarchy() || skipped(o)) continue;
+        const float d = distance(o->position(), player.position());
+        if (d < within) within = d, best = o;
+    }
+    return best;
+}
+
 Object* Autopilot::wantedPickup(const Object& player, const WeaponBehavior* gun, float hitPoints) const {
     const bool lowOnAmmo = !gun || gun->unarmed || gun->ammo + gun->bulletsLeft < 2 * std::max(gun->bulletsPerClip, 1);
     const bool hurt = hitPoints < 75.0f;
     Object* best = nullptr;
-    float bestDist = 30.0f;  // farther ones are not worth the walk
+    float bestDist = 16.0f;  // farther ones are not worth the walk
     for (const ObjectRef& ref : pickups_) {
         Object* o = ref.get();
         if (!o || o->destroyed() || !o->activeInHierarchy()) continue;
-        bool skip = false;
-        for (const ObjectRef& s : skipped_) skip |= s.get() == o;
-        if (skip) continue;
+        if (skipped(o)) continue;
         const Object* owner = o->getComponent<Pickup>() ? o : o->parent();
         const bool useful =
             owner && ((hurt && owner->getComponent<HealthPickup>()) ||
@@ -416,7 +451,16 @@ Object* Autopilot::chooseTarget(Engine& engine, Object* level, const Object& vie
     Object* seen = nullptr;
     float nearestDist = std::numeric_limits<float>::max(), seenScore = nearestDist;
     const Vec3 fwd = view.forward();
+    Object* hidden = nullptr;
+    float hiddenDist = nearestDist;
     for (Object* e : enemies->children()) {
+        if (!e->activeInHierarchy() && !e->destroyed()) {
+            // An ambush not sprung yet: its soldiers wait, hidden, where they will appear.
+            const CharacterDamage* d = e->getComponent<CharacterDamage>();
+            const float dist = distance(e->position(), player.position());
+            if ((!d || !d->dead()) && dist < hiddenDist) hiddenDist = dist, hidden = e;
+            continue;
+        }
         if (!alive(e)) continue;
         const float d = distance(e->position(), player.position());
         if (d < nearestDist) nearestDist = d, nearest = e;
@@ -426,7 +470,7 @@ Object* Autopilot::chooseTarget(Engine& engine, Object* level, const Object& vie
         if (score < seenScore && clearShot(engine, view, *e, aimPoint(*e))) seenScore = score, seen = e;
     }
     visible = seen != nullptr;
-    return seen ? seen : nearest;
+    return seen ? seen : nearest ? nearest : hidden;
 }
 
 void Autopilot::manageWeapon(FPSPlayerController& pad, const WeaponBehavior* gun, bool threatened, float now) {
@@ -494,6 +538,7 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
     if (level && now >= scanAt_) {
         pickups_.clear();
         mines_.clear();
+        switches_.clear();
         scanLevel(*level);
         scanAt_ = now + 0.5f;
     }
@@ -512,6 +557,14 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
         return;
     }
 
+    // Only hidden soldiers are left: some ambushes wait for a radio or a switch to be used, the
+    // others for the player to walk in, on the way to where the soldiers wait.
+    if (!target->activeInHierarchy())
+        if (Object* device = nearestUnused(switches_, *player, std::numeric_limits<float>::max()))
+            if (fetchPickup(engine, *pad, *view, *player, *device, now)) {
+                manageWeapon(*pad, gun, false, now);
+                return;
+            }
     const Vec3 aimAt = aimPoint(*target);
     const Vec3 to = target->position() - player->position();
     const Vec3 sight = aimAt - view->position();

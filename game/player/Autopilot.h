@@ -108,6 +108,9 @@ private:
     void scanLevel(Object& o);
     // The pickup worth a detour now (ammunition or a gun when running low, first aid when hurt).
     Object* wantedPickup(const Object& player, const WeaponBehavior* gun, float hitPoints) const;
+    bool skipped(const Object* o) const;
+    // The nearest live object of `list` within `within` that was not given up on.
+    Object* nearestUnused(const std::vector<ObjectRef>& list, const Object& player, float within) const;
     // A mine lies within a body's width of the way from `from` along `dir`.
     bool nearMine(Vec3 from, Vec3 dir, float reach) const;
 
@@ -135,7 +138,7 @@ private:
     int side_ = 0;  // +1 / -1: the side it is going round on; 0: straight
     int strafe_ = 1;
     float checkTime_ = -1, stallStart_ = -1, detourUntil_ = -1, longestStall_ = 0, reloadAt_ = 0, changeAt_ = 0;
-    std::vector<ObjectRef> pickups_, mines_, skipped_;
+    std::vector<ObjectRef> pickups_, mines_, switches_, skipped_;
     ObjectRef goingFor_;
     float scanAt_ = 0, goingSince_ = 0;
     bool usePressed_ = false;
