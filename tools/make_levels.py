@@ -51,6 +51,8 @@ class Level:
         self.routes = {}
         self.extra = []  # objects directly under the root, after the groups
         self.objectives = []  # briefing texts, one shown at random
+        self.gun = {}  # NPCAttack settings for every soldier of the level
+        self.reinforcements = []  # soldiers outside the mission's count (called in by a radio)
 
     # ---- structure
     def add(self, group, obj):
@@ -176,6 +178,9 @@ class Level:
         o = {"name": name, "template": "templates/enemy_%s.json" % kind, "position": pos, "rotation": [0, yaw, 0]}
         if route:
             o["overrides"] = [{"type": "AI", "firstWayPoint": {"ref": "Waypoints/Route%d_1" % route}}]
+        if self.gun:
+            # Bigger squads shoot a little wider, so a mission stays winnable as numbers rise.
+            o.setdefault("overrides", []).append(dict({"type": "NPCAttack"}, **self.gun))
         self.enemies.append(o)
         return name
 
@@ -283,12 +288,12 @@ class Level:
             {"type": "BoxCollider", "isTrigger": True, "size": size},
             {"type": "MonsterTrigger", "npcsToTrigger": [{"ref": "Enemies/" + n} for n in names]}]})
 
-    def item_ambush(self, name, pos, names, size=(0.8, 1.0, 0.5)):
+    def item_ambush(self, name, pos, names, size=(0.8, 1.0, 0.5), parent="Enemies"):
         """Enemies hidden until the player uses the object (a radio, a switch box)."""
         self.extra.append({"name": name, "position": pos, "tag": "Usable", "layer": SOLID, "components": [
             {"type": "MeshRenderer", "mesh": {"box": list(size)}, "material": "metal", "color": rgba(0.3, 0.36, 0.3)},
             {"type": "BoxCollider", "size": list(size)},
-            {"type": "MonsterItemTrap", "npcsToTrigger": [{"ref": "Enemies/" + n} for n in names]}]})
+            {"type": "MonsterItemTrap", "npcsToTrigger": [{"ref": parent + "/" + n} for n in names]}]})
 
     # ---- output
     def root(self):
@@ -314,6 +319,8 @@ class Level:
         for g in order + sorted(set(self.groups) - set(order)):
             if g in self.groups:
                 children.append({"name": g, "children": self.groups[g]})
+        if self.reinforcements:
+            children.append({"name": "Reinforcements", "children": self.reinforcements})
         children.extend(self.extra)
         comps = [{"type": "LevelSetup", "level": self.number, "objectives": self.objectives}]
         return {"name": "Level%d" % self.number, "components": comps, "children": children}
@@ -711,6 +718,7 @@ def level5():
 
 def level6():
     L = Level(6, "Bunker")
+    L.gun = {"inaccuracy": 0.9, "damage": 7}
     L.objectives = ["Take the bunker. Gunners on the roof cover the yard: use the trenches.",
                     "Night raid: clear the bunker, the roof and the watchtower."]
     L.spawn = [0, 1, -34]
@@ -755,17 +763,17 @@ def level6():
                        "position": [-24, 1.6, -20]})
     for i, (x, z) in enumerate([(-18, -30), (18, -30), (-30, 0), (30, 0), (0, 0), (-20, 24), (22, 24)]):
         L.lamp("Lamp%d" % i, x, z, 6, color=rgba(1.0, 0.86, 0.6), rng=16, intensity=1.8)
-    L.enemy("guard", [-6, 6.6, 6], 180)
-    L.enemy("guard", [6, 6.6, 6], 180)
+    L.enemy("guard", [-8, 1, -1], 180)
+    L.enemy("guard", [8, 1, -1], 180)
     L.enemy("patroller", [-12, 1, -6], 90, route=1)
     L.enemy("guard", [0, 1, 10], 180)
-    L.enemy("heavy", [8, 1, 14], 200)
-    L.enemy("guard", [-28, 5.4, 20], 150)
+    L.enemy("heavy", [2, 1, 8], 180)  # in line with the doorway: it comes straight out
+    L.enemy("guard", [-24, 1, 16], 150)
     L.enemy("patroller", [26, 1, -14], 270, route=2)
     L.route(1, [[-12, 1, -6], [12, 1, -6], [12, 1, -2]])
     L.route(2, [[26, 1, -14], [26, 1, -4], [32, 1, -4]])
-    # Coming up to the bunker's front wakes the two inside; they come out through the doorway.
-    L.trigger_ambush("Ambush", [0, 1.5, -3], [44, 3, 3], ["Enemy3", "Enemy4"])
+    # Leaving the trench line wakes the two inside; they come out through the doorway.
+    L.trigger_ambush("Ambush", [0, 1.5, -24], [78, 3, 3], ["Enemy3", "Enemy4"])
     pickups(L, [("ammo_rifle", "Ammo0", [-6, 0.3, -30]), ("ammo_rifle", "Ammo1", [16, 0.3, -14]),
                 ("health", "Health0", [-22, 0.3, -6]), ("ammo_shotgun", "Ammo2", [-21, 1.8, -20]),
                 ("ammo_rifle", "Ammo3", [0, 0.3, -12]), ("ammo_rifle", "Ammo4", [-4, 5.9, 8])])
@@ -774,6 +782,7 @@ def level6():
 
 def level7():
     L = Level(7, "Rooftops")
+    L.gun = {"inaccuracy": 0.9, "damage": 7}
     L.objectives = ["Clear the rooftops. One wrong step is a long way down.",
                     "Snipers hold the roofs. Cross the planks and take them out."]
     R = 12.0  # the roofs' height; the east block stands 3 m higher
@@ -837,22 +846,24 @@ def level7():
     L.enemy("guard", [12, R + 1.3, -27], 0)
     L.enemy("patroller", [0, R + 1.3, -14], 90, route=1)
     L.enemy("guard", [-24, R + 1.3, 16], 200)
-    L.enemy("guard", [14, R + 4.3, 10], 210)
-    L.enemy("heavy", [16, R + 4.3, 2], 240)
+    L.enemy("guard", [-22, R + 1.3, 0], 160)
+    L.enemy("heavy", [8, R + 1.3, -24], 240)
     L.enemy("patroller", [-14, R + 1.3, 10], 90, route=2)
-    L.enemy("guard", [4, R + 4.3, 8], 220)
+    L.enemy("guard", [2, R + 1.3, -26], 20)
     L.enemy("guard", [-14, R + 1.3, 16], 180)
     L.route(1, [[0, R + 1.3, -14], [14, R + 1.3, -13], [14, R + 1.3, -24]])
     L.route(2, [[-14, R + 1.3, 10], [-26, R + 1.3, 8], [-26, R + 1.3, 2]])
     pickups(L, [("ammo_rifle", "Ammo0", [-28, R + 0.3, -28]), ("weapon_sniper", "Sniper", [-18, R + 0.3, -28]),
                 ("ammo_sniper", "Ammo1", [-16, R + 0.3, -28]), ("ammo_rifle", "Ammo2", [-12, R + 0.3, -12]),
                 ("health", "Health0", [-16, R + 0.3, -2]), ("ammo_rifle", "Ammo3", [-2, R + 0.3, -28]),
-                ("water", "Water0", [-28, R + 0.3, -12])])
+                ("water", "Water0", [-28, R + 0.3, -12]), ("health", "Health1", [10, R + 3.3, 6]),
+                ("ammo_rifle", "Ammo4", [14, R + 3.3, 6])])
     return L
 
 
 def level8():
     L = Level(8, "Bridge")
+    L.gun = {"inaccuracy": 0.9, "damage": 7}
     L.objectives = ["Cross the bridge and clear the checkpoint on the far bank.",
                     "The bridge is the only way over. Fight through the wrecks."]
     D = 0.0  # deck height
@@ -905,7 +916,7 @@ def level8():
     L.enemy("patroller", [-5, D + 1, -12], 0, route=1)
     L.enemy("guard", [0, D + 1, 4], 180)
     L.enemy("guard", [-3.5, D + 1, 16], 170)
-    L.enemy("heavy", [0, D + 1, 30], 180)
+    L.enemy("guard", [0, D + 1, 30], 180)
     L.enemy("guard", [-16, D + 1, 52], 160)
     L.enemy("patroller", [6, D + 1, 49], 270, route=2)
     L.enemy("guard", [4, D + 1, 56], 190)
@@ -913,7 +924,7 @@ def level8():
     L.route(2, [[6, D + 1, 49], [-8, D + 1, 49], [-8, D + 1, 54]])
     L.trigger_ambush("Ambush", [0, D + 1.5, 10], [12, 3, 3], ["Enemy5", "Enemy7"])
     pickups(L, [("ammo_rifle", "Ammo0", [-2, D + 0.3, -44]), ("ammo_rifle", "Ammo1", [4, D + 0.3, -2]),
-                ("ammo_rifle", "Ammo3", [-4, D + 0.3, 24]),
+                ("ammo_rifle", "Ammo3", [-4, D + 0.3, 24]), ("health", "Health1", [4, D + 0.3, 20]),
                 ("health", "Health0", [-4, D + 0.3, 12]), ("ammo_smg", "Ammo2", [2, D + 0.3, -36]),
                 ("weapon_smg", "Smg", [-2, D + 0.3, -36])])
     return L
@@ -921,6 +932,7 @@ def level8():
 
 def level9():
     L = Level(9, "Mined field")
+    L.gun = {"inaccuracy": 0.9, "damage": 7}
     L.objectives = ["The field is mined. Pick them off from the trench, then take the farm.",
                     "Stay on the track, use the sniper rifle, and clear the farm."]
     L.spawn = [0, 1, -52]
@@ -946,9 +958,8 @@ def level9():
     L.deco("TankGun", [-4.4, 2.9, -7.4], {"box": [0.3, 0.3, 4]}, rgba(0.25, 0.27, 0.22), "metal", rot=[0, 35, 0])
     for i, (x, z) in enumerate([(10, -18), (-20, -14), (18, 4), (-2, 2), (-26, 14)]):
         L.rock("Rubble%d" % i, x, z, 1.3, color=rgba(0.45, 0.42, 0.38))
-    # The mines lie on the flanks: a corridor 16 m wide either side of the track stays clear.
-    mines = [(-12, -36), (14, -34), (-18, -30), (18, -38), (-10, -22), (12, -22), (-22, -8), (24, -12),
-             (-14, 0), (10, 4), (-26, 14), (26, 16)]
+    # The mines lie on the far flanks: the 40 m between them, either side of the track, is clear.
+    mines = [(-22, -36), (24, -34), (-28, -26), (30, -30), (-24, -12), (26, -10), (-30, 4), (32, 8)]
     for i, (x, z) in enumerate(mines):
         L.prop("mine", "Mine%d" % i, [x, 0.04, z], group="Mines")
     # The farm at the far end, held by the enemy.
@@ -968,12 +979,10 @@ def level9():
     L.enemy("guard", [26, 1, 24], 200)
     L.enemy("heavy", [0, 1, 40], 180)
     L.enemy("guard", [-20, 1, 34], 170)
-    L.enemy("patroller", [20, 1, 36], 270, route=2)
-    L.enemy("guard", [34, 1, 46], 210)
-    L.enemy("guard", [-34, 1, 44], 150)
+    L.enemy("guard", [24, 1, 38], 210)
+    L.enemy("guard", [-24, 1, 36], 150)
     L.route(1, [[-14, 1, 22], [14, 1, 22], [14, 1, 18]])
-    L.route(2, [[20, 1, 36], [-8, 1, 36], [-8, 1, 38]])
-    L.trigger_ambush("Ambush", [0, 1.5, 6], [118, 3, 3], ["Enemy7", "Enemy8"])
+    L.trigger_ambush("Ambush", [0, 1.5, -30], [118, 3, 3], ["Enemy6", "Enemy7"])
     pickups(L, [("weapon_sniper", "Sniper", [-2, 0.3, -50]), ("ammo_sniper", "Ammo0", [2, 0.3, -50]),
                 ("ammo_sniper", "Ammo1", [-14, 0.3, -46]), ("ammo_rifle", "Ammo2", [12, 0.3, -48]),
                 ("health", "Health0", [-18, 0.3, -46]), ("ammo_rifle", "Ammo3", [0, 0.3, 0]),
@@ -983,6 +992,7 @@ def level9():
 
 def level10():
     L = Level(10, "Base at dusk")
+    L.gun = {"inaccuracy": 0.9, "damage": 7}
     L.objectives = ["Raid the air base at dusk. Ten hostiles, no second chances.",
                     "Strike the base before nightfall: hangar, barracks and command post."]
     L.spawn = [-36, 1, -36]
@@ -1034,18 +1044,22 @@ def level10():
     L.enemy("guard", [26, 1, 22], 210)
     L.enemy("patroller", [-6, 1, 18], 0, route=2)
     L.enemy("guard", [34, 1, -18], 250)
-    L.enemy("heavy", [30, 1, 26], 200)
+    L.enemy("guard", [30, 1, 26], 200)
     L.enemy("guard", [-30, 1, 20], 160)
     L.enemy("guard", [40, 1, 14], 230)
     L.route(1, [[0, 1, -18], [14, 1, -18], [14, 1, -12]])
     L.route(2, [[-6, 1, 18], [-6, 1, 4], [8, 1, 4]])
-    L.trigger_ambush("Ambush", [0, 1.5, 0], [94, 3, 3], ["Enemy8"])
-    L.item_ambush("Radio", [-36, 0.5, -30.5], ["Enemy9"])
+    L.trigger_ambush("Ambush", [0, 1.5, -22], [94, 3, 3], ["Enemy8"])
+    # The radio calls in two more, who are not on the mission's count: a bonus for the bold.
+    L.reinforcements = [{"name": "Reinforcement%d" % i, "template": "templates/enemy_guard.json",
+                         "position": [x, 1, z], "rotation": [0, 200, 0]} for i, (x, z) in enumerate([(-20, -12), (-16, -8)])]
+    L.item_ambush("Radio", [-36, 0.5, -30.5], ["Reinforcement0", "Reinforcement1"], parent="Reinforcements")
     pickups(L, [("ammo_rifle", "Ammo0", [-34, 0.3, -40]), ("ammo_rifle", "Ammo1", [-8, 0.3, -24]),
                 ("health", "Health0", [-40, 0.3, -10]), ("ammo_shotgun", "Ammo2", [4, 0.3, -30]),
                 ("health", "Health1", [20, 0.3, 10]), ("ammo_rifle", "Ammo3", [14, 0.3, 22]),
                 ("ammo_rifle", "Ammo4", [-20, 0.3, 0]), ("ammo_rifle", "Ammo5", [24, 0.3, -20]),
-                ("water", "Water0", [-38, 0.3, -34])])
+                ("water", "Water0", [-38, 0.3, -34]), ("health", "Health2", [-10, 0.3, -10]),
+                ("health", "Health3", [6, 0.3, 8])])
     return L
 
 

@@ -10,6 +10,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/enemies/CharacterDamage.h"
 #include "game/mission/GameLogic.h"
+#include "game/mission/LevelCompleted.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/FPSPlayerController.h"
 #include "game/player/FPSRigidBodyWalker.h"
@@ -22,6 +23,7 @@
 #include "game/world/pickups/WeaponPickup.h"
 #include "game/world/props/MineExplosion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -68,6 +70,11 @@ bool alive(const Object* e) {
 
 Autopilot& Autopilot::install(Engine& engine) {
     auto bot = std::make_shared<Autopilot>();
+    // Room for a level's pickups, switches and mines, so a mission frame allocates nothing.
+    for (auto* list : {&bot->pickups_, &bot->mines_, &bot->switches_, &bot->skipped_}) list->reserve(64);
+    bot->cameFrom_.reserve(size_t(kGridCells * kGridCells));
+    bot->queue_.reserve(size_t(kGridCells * kGridCells));
+    bot->path_.reserve(size_t(kGridCells * kGridCells));
     engine.setService<Autopilot>(bot);
     engine.addSystem(bot.get());
     log::info("autopilot: on");
@@ -109,7 +116,12 @@ void Autopilot::missionStarted(Engine& engine) {
     aiming_ = false;
     pickups_.clear();
     mines_.clear();
+    switches_.clear();
     skipped_.clear();
+    path_.clear();
+    pathTarget_ = nullptr;
+    bestDist_ = std::numeric_limits<float>::max();
+    closerAt_ = planAt_ = pathUntil_ = 0;
     goingFor_ = nullptr;
     scanAt_ = 0;
     usePressed_ = false;
@@ -227,7 +239,12 @@ void Autopilot::beginFrame(Engine& engine) {
     }
     GameLogic* logic = GameLogic::instance.get();
     if (logic && scene == "MainGame") {
-        levelCount_ = int(logic->levels.size());
+        if (levelCount_ <= 0) {
+            // The missions, without the test area that sits among the levels (read once: it
+            // looks into the scene's file).
+            const int missionsInScene = LevelCompleted::levelCount();
+            levelCount_ = missionsInScene > 0 ? missionsInScene : int(logic->levels.size());
+        }
         ++missionFrames_;
         playMission(engine, *logic);
         return;
@@ -332,8 +349,13 @@ void Autopilot::turnView(Engine& engine, FPSPlayerController& pad, const Object&
 
 bool Autopilot::fetchPickup(Engine& engine, FPSPlayerController& pad, const Object& view, Object& player,
                             Object& pickup, float now) {
-    if (goingFor_.get() != &pickup) goingFor_ = &pickup, goingSince_ = now;
-    if (now - goingSince_ > 10.0f) {
+    if (goingFor_.get() != &pickup) {
+        // One at a time: a detour given up for another is not taken again.
+        if (Object* before = goingFor_.get(); before && !before->destroyed()) skipped_.emplace_back(before);
+        goingFor_ = &pickup;
+        goingSince_ = now;
+    }
+    if (now - goingSince_ > 8.0f) {
         // It could not be reached or would not be taken: leave it be.
         skipped_.emplace_back(&pickup);
         goingFor_ = nullptr;
@@ -361,14 +383,108 @@ bool Autopilot::fetchPickup(Engine& engine, FPSPlayerController& pad, const Obje
     if (angleBetween(view.forward(), sight) < 8.0f) {
         pad.OnPointerDownActionButton();
         usePressed_ = true;
+        // A pickup goes when taken; a switch stays, and one use is what it asks.
+        if (!pickup.getComponent<Pickup>() && !pickup.getComponentInParent<Pickup>()) skipped_.emplace_back(&pickup);
     }
     return true;
 }
 
+bool Autopilot::passable(Engine& engine, const Object& player, Vec3 from, Vec3 to) const {
+    PhysicsWorld* physics = PhysicsWorld::of(engine);
+    const auto* walker = player.getComponent<FPSRigidBodyWalker>();
+    if (!physics || !walker) return true;
+    const float h = walker->capsule ? walker->capsule->height : 2.0f;
+    const LayerMask mask = walker->clipMask ? LayerMask(walker->clipMask) : kAllLayers;
+    Vec3 d = to - from;
+    const float len = length(d);
+    if (len < 1e-4f) return true;
+    d = d / len;
+    for (const float y : {-h * 0.5f + 0.4f, h * 0.5f - 0.2f}) {
+        auto hit = physics->raycast(from + axis::up * y, d, len, mask, QueryTriggers::Ignore);
+        if (hit && !hit->body) return false;
+    }
+    return !nearMine(from, d, len);
+}
+
+// A breadth-first search over a coarse grid round the player and the target, its steps checked
+// with rays as they are reached: the way out of a room whose wall stands between the two.
+bool Autopilot::planPath(Engine& engine, const Object& player, Vec3 goal) {
+    path_.clear();
+    pathStep_ = 0;
+    const Vec3 start = player.position();
+    const Vec3 centre = (start + goal) * 0.5f;
+    const float half = kGridCells * kGridStep * 0.5f;
+    auto cellOf = [&](Vec3 p) {
+        const int x = int(std::floor((p.x - centre.x + half) / kGridStep));
+        const int z = int(std::floor((p.z - centre.z + half) / kGridStep));
+        return x < 0 || z < 0 || x >= kGridCells || z >= kGridCells ? -1 : z * kGridCells + x;
+    };
+    auto middle = [&](int c) {
+        return Vec3(centre.x - half + (float(c % kGridCells) + 0.5f) * kGridStep, start.y,
+                    centre.z - half + (float(c / kGridCells) + 0.5f) * kGridStep);
+    };
+    const int from = cellOf(start), to = cellOf(goal);
+    if (from < 0 || to < 0) return false;
+    cameFrom_.assign(size_t(kGridCells * kGridCells), -1);
+    queue_.clear();
+    queue_.push_back(from);
+    cameFrom_[size_t(from)] = from;
+    for (size_t head = 0; head < queue_.size() && cameFrom_[size_t(to)] < 0; ++head) {
+        const int c = queue_[head];
+        const int cx = c % kGridCells, cz = c / kGridCells;
+        for (const auto& [dx, dz] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int nx = cx + dx, nz = cz + dz;
+            if (nx < 0 || nz < 0 || nx >= kGridCells || nz >= kGridCells) continue;
+            const int n = nz * kGridCells + nx;
+            if (cameFrom_[size_t(n)] >= 0) continue;
+            if (!passable(engine, player, c == from ? start : middle(c), middle(n))) continue;
+            cameFrom_[size_t(n)] = c;
+            queue_.push_back(n);
+        }
+    }
+    if (cameFrom_[size_t(to)] < 0) return false;
+    for (int c = to; c != from; c = cameFrom_[size_t(c)]) path_.push_back(middle(c));
+    std::reverse(path_.begin(), path_.end());
+    return true;
+}
+
+Vec3 Autopilot::followPath(Engine& engine, const Object& player, const Object& target, Vec3 want, float now) {
+    // Getting no closer for a while: the straight way is shut, so plan one round.
+    const float d = distance(player.position(), target.position());
+    if (d < bestDist_ - 1.0f || &target != pathTarget_.get()) {
+        bestDist_ = d;
+        closerAt_ = now;
+        if (&target != pathTarget_.get()) path_.clear();
+        pathTarget_ = const_cast<Object*>(&target);
+    }
+    if (path_.empty() && now - closerAt_ > 3.0f && now > planAt_) {
+        planAt_ = now + 4.0f;
+        if (planPath(engine, player, target.position())) pathUntil_ = now + 12.0f;
+        closerAt_ = now;
+    }
+    if (path_.empty() || now > pathUntil_) {
+        path_.clear();
+        return want;
+    }
+    while (pathStep_ < path_.size() &&
+           length(Vec3{path_[pathStep_].x - player.position().x, 0, path_[pathStep_].z - player.position().z}) < 1.0f)
+        ++pathStep_;
+    if (pathStep_ >= path_.size()) {
+        path_.clear();
+        return want;
+    }
+    const Vec3 next = flat(path_[pathStep_] - player.position());
+    return length(next) > 0 ? next : want;
+}
+
 void Autopilot::scanLevel(Object& o) {
     if (!o.activeInHierarchy()) return;
-    if (o.compareTag("Usable") && (o.getComponent<Pickup>() || o.getComponentInParent<Pickup>()))
-        pickups_.emplace_back(&o);
+    if (o.compareTag("Usable")) {
+        if (o.getComponent<Pickup>() || o.getComponentInParent<Pickup>())
+            pickups_.emplace_back(&o);
+        else
+            switches_.emplace_back(&o);
+    }
     if (o.getComponent<MineExplosion>()) mines_.emplace_back(&o);
     for (Object* c : o.children()) scanLevel(*c);
 }
@@ -385,17 +501,32 @@ bool Autopilot::nearMine(Vec3 from, Vec3 dir, float reach) const {
     return false;
 }
 
+bool Autopilot::skipped(const Object* o) const {
+    for (const ObjectRef& s : skipped_)
+        if (s.get() == o) return true;
+    return false;
+}
+
+Object* Autopilot::nearestUnused(const std::vector<ObjectRef>& list, const Object& player, float within) const {
+    Object* best = nullptr;
+    for (const ObjectRef& ref : list) {
+        Object* o = ref.get();
+        if (!o || o->destroyed() || !o->activeInHierarchy() || skipped(o)) continue;
+        const float d = distance(o->position(), player.position());
+        if (d < within) within = d, best = o;
+    }
+    return best;
+}
+
 Object* Autopilot::wantedPickup(const Object& player, const WeaponBehavior* gun, float hitPoints) const {
     const bool lowOnAmmo = !gun || gun->unarmed || gun->ammo + gun->bulletsLeft < 2 * std::max(gun->bulletsPerClip, 1);
     const bool hurt = hitPoints < 75.0f;
     Object* best = nullptr;
-    float bestDist = 30.0f;  // farther ones are not worth the walk
+    float bestDist = 16.0f;  // farther ones are not worth the walk
     for (const ObjectRef& ref : pickups_) {
         Object* o = ref.get();
         if (!o || o->destroyed() || !o->activeInHierarchy()) continue;
-        bool skip = false;
-        for (const ObjectRef& s : skipped_) skip |= s.get() == o;
-        if (skip) continue;
+        if (skipped(o)) continue;
         const Object* owner = o->getComponent<Pickup>() ? o : o->parent();
         const bool useful =
             owner && ((hurt && owner->getComponent<HealthPickup>()) ||
@@ -416,7 +547,16 @@ Object* Autopilot::chooseTarget(Engine& engine, Object* level, const Object& vie
     Object* seen = nullptr;
     float nearestDist = std::numeric_limits<float>::max(), seenScore = nearestDist;
     const Vec3 fwd = view.forward();
+    Object* hidden = nullptr;
+    float hiddenDist = nearestDist;
     for (Object* e : enemies->children()) {
+        if (!e->activeInHierarchy() && !e->destroyed()) {
+            // An ambush not sprung yet: its soldiers wait, hidden, where they will appear.
+            const CharacterDamage* d = e->getComponent<CharacterDamage>();
+            const float dist = distance(e->position(), player.position());
+            if ((!d || !d->dead()) && dist < hiddenDist) hiddenDist = dist, hidden = e;
+            continue;
+        }
         if (!alive(e)) continue;
         const float d = distance(e->position(), player.position());
         if (d < nearestDist) nearestDist = d, nearest = e;
@@ -426,7 +566,7 @@ Object* Autopilot::chooseTarget(Engine& engine, Object* level, const Object& vie
         if (score < seenScore && clearShot(engine, view, *e, aimPoint(*e))) seenScore = score, seen = e;
     }
     visible = seen != nullptr;
-    return seen ? seen : nearest;
+    return seen ? seen : nearest ? nearest : hidden;
 }
 
 void Autopilot::manageWeapon(FPSPlayerController& pad, const WeaponBehavior* gun, bool threatened, float now) {
@@ -494,6 +634,7 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
     if (level && now >= scanAt_) {
         pickups_.clear();
         mines_.clear();
+        switches_.clear();
         scanLevel(*level);
         scanAt_ = now + 0.5f;
     }
@@ -512,6 +653,14 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
         return;
     }
 
+    // Only hidden soldiers are left: some ambushes wait for a radio or a switch to be used, the
+    // others for the player to walk in, on the way to where the soldiers wait.
+    if (!target->activeInHierarchy())
+        if (Object* device = nearestUnused(switches_, *player, std::numeric_limits<float>::max()))
+            if (fetchPickup(engine, *pad, *view, *player, *device, now)) {
+                manageWeapon(*pad, gun, false, now);
+                return;
+            }
     const Vec3 aimAt = aimPoint(*target);
     const Vec3 to = target->position() - player->position();
     const Vec3 sight = aimAt - view->position();
@@ -540,7 +689,7 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
         // Soldiers fire from close in: give ground while shooting, so they come on into the sights.
         forward = -1.0f;
     } else if (!fighting) {
-        go = steer(engine, *player, want);
+        go = steer(engine, *player, followPath(engine, *player, *target, want, now));
     }
 
     // The view turns onto the aim point: yaw toward where it walks when nothing is in sight.

@@ -108,6 +108,15 @@ private:
     void scanLevel(Object& o);
     // The pickup worth a detour now (ammunition or a gun when running low, first aid when hurt).
     Object* wantedPickup(const Object& player, const WeaponBehavior* gun, float hitPoints) const;
+    bool skipped(const Object* o) const;
+    // The nearest live object of `list` within `within` that was not given up on.
+    Object* nearestUnused(const std::vector<ObjectRef>& list, const Object& player, float within) const;
+    // Way round walls: a coarse grid searched when the straight way gets no closer.
+    static constexpr int kGridCells = 48;
+    static constexpr float kGridStep = 2.0f;
+    bool passable(Engine& engine, const Object& player, Vec3 from, Vec3 to) const;
+    bool planPath(Engine& engine, const Object& player, Vec3 goal);
+    Vec3 followPath(Engine& engine, const Object& player, const Object& target, Vec3 want, float now);
     // A mine lies within a body's width of the way from `from` along `dir`.
     bool nearMine(Vec3 from, Vec3 dir, float reach) const;
 
@@ -135,7 +144,12 @@ private:
     int side_ = 0;  // +1 / -1: the side it is going round on; 0: straight
     int strafe_ = 1;
     float checkTime_ = -1, stallStart_ = -1, detourUntil_ = -1, longestStall_ = 0, reloadAt_ = 0, changeAt_ = 0;
-    std::vector<ObjectRef> pickups_, mines_, skipped_;
+    std::vector<ObjectRef> pickups_, mines_, switches_, skipped_;
+    std::vector<int> cameFrom_, queue_;
+    std::vector<Vec3> path_;
+    size_t pathStep_ = 0;
+    ObjectRef pathTarget_;
+    float bestDist_ = 0, closerAt_ = 0, planAt_ = 0, pathUntil_ = 0;
     ObjectRef goingFor_;
     float scanAt_ = 0, goingSince_ = 0;
     bool usePressed_ = false;

@@ -2,9 +2,11 @@
 // small physics world around the player rig.
 #include "engine/render/light.h"
 #include "engine/render/renderer.h"
+#include "game/enemies/CharacterDamage.h"
 #include "game/player/VerticalBob.h"
 #include "game/world/volumes/DamageZone.h"
 #include "game/world/volumes/DragRigidbody.h"
+#include "game/world/volumes/EdgeClimbTrigger.h"
 #include "game/world/volumes/ElevatorCrushCollider.h"
 #include "game/world/volumes/InstantDeathCollider.h"
 #include "game/world/volumes/Ladder.h"
@@ -40,6 +42,15 @@ struct Volumes : ListeningPlayerWorld {
         return b;
     }
     float hp() const { return fps->hitPoints; }
+    // Looks down at a box lying 2 m ahead and presses "Move Object", keeping the button held.
+    void lookDownAndGrab() {
+        look->rotationY = -25;
+        frames(10);
+        input->movePress = true;
+        input->moveHold = true;
+        frames(1);
+        input->movePress = false;
+    }
 };
 
 TEST_F(Volumes, OnALadderTheClimbSpeedFollowsThePitchAndSteppingOffBlocksAJump) {
@@ -149,7 +160,7 @@ TEST_F(Volumes, WalkingIntoWaterMakesNoSplashButFallingInDoes) {
     }
 }
 
-TEST_F(Volumes, ADamageZoneHurtsAtItsRateAndShares1TimerAcrossVictims) {
+TEST_F(Volumes, ADamageZoneHurtsAtItsRate) {
     struct Case {
         float damage, delay, seconds, lost;
     };
@@ -169,6 +180,27 @@ TEST_F(Volumes, ADamageZoneHurtsAtItsRateAndShares1TimerAcrossVictims) {
     }
 }
 
+TEST_F(Volumes, APlayerAndAnEnemyInOneDamageZoneShareItsTimer) {
+    floor();
+    makePlayer({8, 0, 0});
+    Object* enemy = box("Enemy", {1.2f, 1, 0}, {0.6f, 2, 0.6f}, 13);
+    enemy->addComponent<Body>()->setKinematic(true);
+    auto* soldier = enemy->addComponent<CharacterDamage>();
+    soldier->hitPoints = 1000;
+    settle();
+    auto* zone = volume<DamageZone>({0.5f, 1, 0}, {4, 2, 4});
+    zone->delay = 1.0f;
+    seconds(1.5);
+    EXPECT_FLOAT_EQ(soldier->hitPoints, 998.0f) << "alone in the zone, the enemy is hit at its rate";
+
+    // The player walks in: from now on the two share the hits.
+    player->setPosition({0, 1, 0});
+    const float before = fps->hitPoints, enemyBefore = soldier->hitPoints;
+    seconds(3.0);
+    EXPECT_FLOAT_EQ((before - fps->hitPoints) + (enemyBefore - soldier->hitPoints), 3.0f)
+        << "one hit a second between them, never both within one delay";
+}
+
 TEST_F(Volumes, TheCrushVolumeKillsOnceAndTheDeathVolumeRemovesWhatFallsIn) {
     floor();
     makePlayer({0, 0, 0});
@@ -179,6 +211,11 @@ TEST_F(Volumes, TheCrushVolumeKillsOnceAndTheDeathVolumeRemovesWhatFallsIn) {
     EXPECT_LE(hp(), 0.0f);
     EXPECT_TRUE(crush->fxPlayed);
     EXPECT_EQ(played("squish"), 1u);
+    player->setPosition({8, 1, 0});  // out, and caught a second time
+    frames(3);
+    player->setPosition({0, 1, 0});
+    frames(3);
+    EXPECT_EQ(played("squish"), 1u) << "a second crush in the same scene does nothing";
 
     reset();
     floor();
@@ -246,12 +283,7 @@ TEST_F(Volumes, ADraggedBoxFollowsTheViewAndIsThrownAtTheSameSpeedWhenHeavy) {
         drag->layersToDrag = static_cast<int>(layerBit(kPropLayer));
         Body* b = crate({0, 0.25f, 2.0f}, c.mass);
         settle();
-        look->rotationY = -25;  // looking down at the box
-        frames(10);
-        input->movePress = true;
-        input->moveHold = true;
-        frames(1);
-        input->movePress = false;
+        lookDownAndGrab();
         frames(20);
         ASSERT_TRUE(walker->holdingObject);
         ASSERT_TRUE(drag->dragState);
@@ -274,6 +306,25 @@ TEST_F(Volumes, ADraggedBoxFollowsTheViewAndIsThrownAtTheSameSpeedWhenHeavy) {
     }
 }
 
+TEST_F(Volumes, ACarriedBoxPulledIntoThePlayersBodyIsDropped) {
+    floor();
+    makePlayer({0, 0, 0});
+    auto* drag = player->addComponent<DragRigidbody>();
+    // A body on a layer the player's own body collides with (light props on 9 never touch it).
+    drag->layersToDrag = static_cast<int>(layerBit(kWorldLayer));
+    crate({0, 0.25f, 2.0f}, 1.0f, kWorldLayer);
+    settle();
+    lookDownAndGrab();
+    frames(10);
+    ASSERT_TRUE(drag->dragState);
+    // Looking straight down drags the box onto the player's own feet: the touch lets it go,
+    // though the button is still held.
+    look->rotationY = -85;
+    ASSERT_TRUE(until([&] { return !drag->dragState; }, 2.0));
+    EXPECT_TRUE(input->moveHold);
+    EXPECT_FALSE(walker->holdingObject);
+}
+
 TEST_F(Volumes, WithNoDragLayersNothingIsPickedUp) {
     floor();
     makePlayer({0, 0, 0});
@@ -287,6 +338,23 @@ TEST_F(Volumes, WithNoDragLayersNothingIsPickedUp) {
     frames(3);
     EXPECT_FALSE(walker->holdingObject);
     EXPECT_FALSE(drag->dragState);
+}
+
+TEST_F(Volumes, ALedgeLiftsThePlayerOnceUntilSomethingPassesItsCompanion) {
+    floor();
+    makePlayer({0, 0, 0});
+    auto* lift = volume<EdgeClimbTrigger>({0, 1, 0}, {3, 2, 3});
+    auto* rearm = volume<EdgeClimbTriggerActivate>({10, 1, 0}, {3, 2, 3});
+    rearm->triggerToActivate = lift->object().getComponent<BoxCollider>();
+    input->moveY = 1;  // walking into the ledge
+    frames(3);
+    EXPECT_TRUE(walker->climbing);
+    EXPECT_GT(body->velocity().y, 0.5f) << "pulled up a little more every physics step";
+    ASSERT_TRUE(until([&] { return !walker->climbing; }, 3.0)) << "lifted out of the top";
+    input->moveY = 0;
+    EXPECT_FALSE(rearm->triggerToActivate->enabled()) << "it lifts once";
+    crate({10, 3, 0}, 1.0f);  // anything at all falling through the companion arms it again
+    EXPECT_TRUE(until([&] { return rearm->triggerToActivate->enabled(); }, 2.0));
 }
 
 TEST_F(Volumes, AMoverWithoutItsMarksStaysPutAndTheContentCheckNamesWhatIsMissing) {
