@@ -916,7 +916,7 @@ def level8():
     L.enemy("patroller", [-5, D + 1, -12], 0, route=1)
     L.enemy("guard", [0, D + 1, 4], 180)
     L.enemy("guard", [-3.5, D + 1, 16], 170)
-    L.enemy("heavy", [0, D + 1, 30], 180)
+    L.enemy("guard", [0, D + 1, 30], 180)
     L.enemy("guard", [-16, D + 1, 52], 160)
     L.enemy("patroller", [6, D + 1, 49], 270, route=2)
     L.enemy("guard", [4, D + 1, 56], 190)
@@ -924,7 +924,7 @@ def level8():
     L.route(2, [[6, D + 1, 49], [-8, D + 1, 49], [-8, D + 1, 54]])
     L.trigger_ambush("Ambush", [0, D + 1.5, 10], [12, 3, 3], ["Enemy5", "Enemy7"])
     pickups(L, [("ammo_rifle", "Ammo0", [-2, D + 0.3, -44]), ("ammo_rifle", "Ammo1", [4, D + 0.3, -2]),
-                ("ammo_rifle", "Ammo3", [-4, D + 0.3, 24]),
+                ("ammo_rifle", "Ammo3", [-4, D + 0.3, 24]), ("health", "Health1", [4, D + 0.3, 20]),
                 ("health", "Health0", [-4, D + 0.3, 12]), ("ammo_smg", "Ammo2", [2, D + 0.3, -36]),
                 ("weapon_smg", "Smg", [-2, D + 0.3, -36])])
     return L
@@ -979,12 +979,10 @@ def level9():
     L.enemy("guard", [26, 1, 24], 200)
     L.enemy("heavy", [0, 1, 40], 180)
     L.enemy("guard", [-20, 1, 34], 170)
-    L.enemy("patroller", [20, 1, 36], 270, route=2)
     L.enemy("guard", [24, 1, 38], 210)
     L.enemy("guard", [-24, 1, 36], 150)
     L.route(1, [[-14, 1, 22], [14, 1, 22], [14, 1, 18]])
-    L.route(2, [[20, 1, 36], [-8, 1, 36], [-8, 1, 38]])
-    L.trigger_ambush("Ambush", [0, 1.5, -30], [118, 3, 3], ["Enemy7", "Enemy8"])
+    L.trigger_ambush("Ambush", [0, 1.5, -30], [118, 3, 3], ["Enemy6", "Enemy7"])
     pickups(L, [("weapon_sniper", "Sniper", [-2, 0.3, -50]), ("ammo_sniper", "Ammo0", [2, 0.3, -50]),
                 ("ammo_sniper", "Ammo1", [-14, 0.3, -46]), ("ammo_rifle", "Ammo2", [12, 0.3, -48]),
                 ("health", "Health0", [-18, 0.3, -46]), ("ammo_rifle", "Ammo3", [0, 0.3, 0]),

@@ -38,10 +38,12 @@ Module["arguments"] = ["--assets", "/assets", "--data-dir", "/profile"].concat(M
               if (String.fromCharCode(head[0], head[1], head[2], head[3]) !== "SLPK")
                 throw new Error("not a package of this game");
               total = view.getUint32(4, true);
+              if (got > total) throw new Error("longer than its header says");
               out = new Uint8Array(total);
-              out.set(head.subarray(0, Math.min(got, total)));
+              out.set(head);
             } else {
-              out.set(chunk.subarray(0, Math.max(0, total - got)), got);
+              if (got + chunk.length > total) throw new Error("longer than its header says");
+              out.set(chunk, got);
               got += chunk.length;
             }
             report(which, Math.min(got, total), total);
