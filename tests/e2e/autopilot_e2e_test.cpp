@@ -27,14 +27,11 @@ nlohmann::json summaryOf(const e2e::RunResult& r) {
 // test still runs and is reported as skipped with the reason, until the bot or the level changes.
 const char* notWonYet(int level) {
     switch (level) {
-        case 6:
-            return "bunker: the last soldier is not reached before the countdown ends";
-        case 7:
-            return "rooftops: the bot falls to the soldiers on the higher roof it cannot reach";
         case 8:
-            return "bridge: the bot falls to the soldiers at the far end";
+            return "bridge: the last soldier is not reached before the countdown ends";
         case 10:
-            return "base at dusk: the soldier behind the radio ambush is not reached in time";
+            return "base at dusk: the radio that springs the last ambush is far from where its soldier waits; "
+                   "using it, walking back and the fight do not fit in the countdown";
         default:
             return nullptr;
     }
