@@ -73,10 +73,6 @@ TEST_P(MissionAllocationTest, SteadyStateFramesAllocateNothing) {
     const int shotsBefore = enemyShots();
     const Counted c = countFrames(engine, 300);
     ASSERT_EQ(engine.activeScene().name(), "MainGame");
-    if (GetParam().autopilot && c.total > 0)
-        GTEST_SKIP() << "known: shots that hit soldiers still allocate (" << c.total
-                     << " over 300 frames of aimed fire, worst frame " << c.worst
-                     << "); the same frames without firing allocate nothing";
     EXPECT_EQ(c.total, 0) << "over 300 frames; worst frame " << c.worst;
     // The fight is on: the soldiers fire at the player (sounds, tracers, hits, pain flashes).
     if (GetParam().autopilot) {
