@@ -50,6 +50,7 @@ struct CollisionProxy {
     Vec3 builtScale{1};
     bool pending = false;  // in the world's list of colliders to (re)resolve
     bool inWorld = false;
+    uint32_t boundAtStep = 0;  // the world's step count when the proxy was built
 };
 
 // The Bullet side of one body.

@@ -363,6 +363,7 @@ void PhysicsWorld::bindCollider(Collider& c) {
     else
         p.kind = body ? CollisionProxy::Moving : CollisionProxy::Fixed;
     p.owner = c.isTrigger ? body : nullptr;
+    p.boundAtStep = stepCount_;
 
     p.lastScale = o.lossyScale();
     p.builtScale = p.lastScale;
@@ -597,9 +598,11 @@ void PhysicsWorld::syncCollider(Collider& c) {
     p.lastPos = pos;
     p.lastRot = rot;
     p.object->setWorldTransform(btPose(shapeOrigin(o, c.shapeOffset()), rot));
-    if (p.kind == CollisionProxy::Fixed) {
+    if (p.kind == CollisionProxy::Fixed && stepCount_ != p.boundAtStep) {
         // Level geometry that turns out to move (a lift, a door) becomes kinematic so it
-        // pushes and wakes what rests on it.
+        // pushes and wakes what rests on it. Being placed before the world has stepped with it
+        // (a mine settling onto the ground as it starts) is not moving: made kinematic, it
+        // would pair with every trigger around it, its own among them, for the whole level.
         p.kind = CollisionProxy::Moving;
         p.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
         p.object->forceActivationState(DISABLE_DEACTIVATION);

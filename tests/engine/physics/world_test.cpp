@@ -284,6 +284,20 @@ TEST_F(Triggers, DisablingTheTriggerEndsTheStayAndReenablingStartsAgain) {
     EXPECT_EQ(rec->enters, 2);
 }
 
+// A prop settled into place as it starts (a mine onto the ground) stays level geometry; one that
+// moves once the world runs (a door) turns kinematic and is heard by the trigger it swings into.
+TEST_F(Triggers, PlacingGeometryBeforeTheFirstStepKeepsItFixedMovingItLaterDoesNot) {
+    Object* gate = box("Gate", {0, 3, 0}, Vec3(0.5f));
+    ASSERT_TRUE(world.raycast({0, 5, 0}, {0, -1, 0}, 10, kAllLayers, QueryTriggers::Ignore));
+    gate->setPosition({0, 0.5f, 0});
+    steps(3);
+    EXPECT_EQ(rec->enters, 0);
+    gate->setPosition({0, 0, 0});
+    steps(3);
+    EXPECT_EQ(rec->enters, 1);
+    EXPECT_EQ(rec->others.front(), "Gate");
+}
+
 // Destroys whatever enters it, at once, from inside the callback.
 class Shredder : public Component {
     SL_COMPONENT(Shredder)
