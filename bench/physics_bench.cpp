@@ -282,6 +282,14 @@ void BM_Patrol(benchmark::State& state) {
     state.counters["ray_us"] = p.driver->raySeconds * 1e6 / steps;
     state.counters["hitRate"] =
         static_cast<double>(p.driver->rayHits) / (steps * 3 * static_cast<double>(state.range(0)));
+    // Soldiers held up by the crowd at a waypoint (under half their speed on the last step):
+    // what makes a bigger patrol cost more per soldier.
+    double jammed = 0;
+    for (const auto& s : p.driver->soldiers) {
+        Vec3 v = s.mover->velocity();
+        jammed += glm::length(Vec2(v.x, v.z)) < kPatrolSpeed * 0.5f;
+    }
+    state.counters["jammed"] = jammed / static_cast<double>(p.driver->soldiers.size());
     state.SetItemsProcessed(p.driver->steps);
 }
 // A fixed number of steps, so every build walks the same patrols (crowds form as they go).

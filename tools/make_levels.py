@@ -595,7 +595,8 @@ def level4():
     L.barrels("Barrels", 12, -14)
     L.barrels("BarrelsQuay", -20, 10, 2)
     pickups(L, [("ammo_rifle", "Ammo0", [-24, 0.3, -34]), ("ammo_shotgun", "Ammo1", [-4, 0.3, -14]),
-                ("weapon_shotgun", "Shotgun", [-16, 0.3, -30]), ("health", "Health0", [30, 0.3, -20])])
+                ("weapon_shotgun", "Shotgun", [-16, 0.3, -30]), ("health", "Health0", [30, 0.3, -20]),
+                ("ammo_rifle", "Ammo2", [-14, 0.3, -12]), ("ammo_rifle", "Ammo3", [2, 0.3, -16])])
     return L
 
 
@@ -1040,7 +1041,7 @@ def level10():
     L.enemy("guard", [-10, 1, -14], 200)
     L.enemy("patroller", [0, 1, -18], 90, route=1)
     L.enemy("guard", [18, 1, -4], 220)
-    L.enemy("heavy", [-24, 1, 32], 180)
+    L.enemy("heavy", [-24, 1, 35], 180)
     L.enemy("guard", [26, 1, 22], 210)
     L.enemy("patroller", [-6, 1, 18], 0, route=2)
     L.enemy("guard", [34, 1, -18], 250)
@@ -1059,7 +1060,7 @@ def level10():
                 ("health", "Health1", [20, 0.3, 10]), ("ammo_rifle", "Ammo3", [14, 0.3, 22]),
                 ("ammo_rifle", "Ammo4", [-20, 0.3, 0]), ("ammo_rifle", "Ammo5", [24, 0.3, -20]),
                 ("water", "Water0", [-38, 0.3, -34]), ("health", "Health2", [-10, 0.3, -10]),
-                ("health", "Health3", [6, 0.3, 8])])
+                ("health", "Health3", [6, 0.3, 8]), ("ammo_rifle", "Ammo6", [-8, 0.3, 15])])
     return L
 
 

@@ -344,7 +344,20 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     ensureBuilt();
     ClosestRay cb(Filter{this, mask, triggersFor(triggers)}, origin, dir, len);
     ExactRayWalk walk(cb);
-    impl_->broadphase.rayTest(walk.from.getOrigin(), walk.to.getOrigin(), walk);
+    // The fixed set first, so the walk through the moving set stops at the closest hit so far;
+    // and none at all when nothing in it is on the ray's layers.
+    struct Leaves final : btDbvt::ICollide {
+        ExactRayWalk& walk;
+        explicit Leaves(ExactRayWalk& w) : walk(w) {}
+        void Process(const btDbvtNode* leaf) override { walk.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    } leaves(walk);
+    auto& bp = impl_->broadphase;
+    const btVector3 from = walk.from.getOrigin(), to = walk.to.getOrigin(), none(0, 0, 0);
+    bp.m_sets[1].rayTestInternal(bp.m_sets[1].m_root, from, to, walk.m_rayDirectionInverse, walk.m_signs, len, none,
+                                 none, impl_->rayStack, leaves);
+    if (mask & movingLayers())
+        bp.m_sets[0].rayTestInternal(bp.m_sets[0].m_root, from, to, walk.m_rayDirectionInverse, walk.m_signs,
+                                     cb.m_closestHitFraction * len, none, none, impl_->rayStack, leaves);
     if (!cb.found) return std::nullopt;
     return cb.hit;
 }

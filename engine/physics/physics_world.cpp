@@ -137,6 +137,7 @@ void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
 void PhysicsWorld::refilter(void* p) {
     auto* o = static_cast<btCollisionObject*>(p);
     auto& w = impl_->world;
+    movingSetChanged(classify(o).fixed);
     if (auto* rb = btRigidBody::upcast(o)) {
         w.removeRigidBody(rb);
         w.addRigidBody(rb, -1, -1);
@@ -398,6 +399,7 @@ void PhysicsWorld::bindCollider(Collider& c) {
             break;
     }
     impl_->world.addCollisionObject(&co, -1, -1);
+    movingSetChanged(p.kind == CollisionProxy::Fixed);
     p.inWorld = true;
 }
 
@@ -482,6 +484,7 @@ void PhysicsWorld::rebuildBody(Body& b) {
     s.lastPos = bp.p;
     s.lastRot = bp.q;
     w.addRigidBody(&rb, -1, -1);
+    movingSetChanged(false);
     rb.setGravity(b.useGravity ? bt(gravity_) : btVector3(0, 0, 0));
     if (b.isKinematic)
         rb.forceActivationState(DISABLE_DEACTIVATION);
@@ -680,6 +683,7 @@ void PhysicsWorld::worldShifted(Engine&, Vec3) {
     // jump as motion, so kinematic bodies get no velocity and queries this frame agree.
     resolvePending();
     auto& w = impl_->world;
+    movingSetChanged(true);  // every box is set anew, the fixed ones included
     for (Collider* c : colliders_) {
         auto& p = *c->proxy_;
         if (!p.inWorld || !p.object) continue;
@@ -706,6 +710,28 @@ void PhysicsWorld::worldShifted(Engine&, Vec3) {
             c->proxy_->lastRot = c->object().rotation();
         }
     }
+}
+
+void PhysicsWorld::movingSetChanged(bool fixedJoins) {
+    movingLayersDirty_ = true;
+    // A proxy given a new box joins the moving set and leaves it after two quiet steps; one
+    // more for good measure.
+    if (fixedJoins) fixedInMovingSetUntil_ = stepCount_ + 3;
+}
+
+LayerMask PhysicsWorld::movingLayers() {
+    if (stepCount_ < fixedInMovingSetUntil_) return kAllLayers;
+    if (movingLayersDirty_) {
+        movingLayersDirty_ = false;
+        movingLayers_ = 0;
+        for (Collider* c : colliders_) {
+            const auto& p = *c->proxy_;
+            if (p.kind != CollisionProxy::Fixed && p.kind != CollisionProxy::Unbound)
+                movingLayers_ |= layerBit(p.layer);
+        }
+        for (Body* b : bodies_) movingLayers_ |= layerBit(b->state_->layer);
+    }
+    return movingLayers_;
 }
 
 void PhysicsWorld::moverMoved(CharacterMover& m) {

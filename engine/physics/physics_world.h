@@ -194,6 +194,14 @@ private:
     PairMap::iterator retirePair(PairMap::iterator it);
     std::vector<Event> events_;
     uint32_t stepCount_ = 0;
+    // What a ray must look at in the broadphase's set of moving proxies (Bullet keeps what has
+    // not moved for a couple of steps in a second, fixed set). Soldiers crowding a waypoint fill
+    // the moving set, and a ray that cannot hit any of them need not walk it.
+    LayerMask movingLayers();
+    void movingSetChanged(bool fixedJoins);
+    LayerMask movingLayers_ = kAllLayers;
+    bool movingLayersDirty_ = true;
+    uint32_t fixedInMovingSetUntil_ = 0;  // level geometry added or moved sits there until this step
     bool delivering_ = false;
 };
 

@@ -22,6 +22,7 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     std::vector<Event> delivering;  // the batch being delivered; kept to reuse its storage
+    btAlignedObjectArray<const btDbvtNode*> rayStack;
 };
 
 // How a collision object takes part in pairs.

@@ -23,20 +23,6 @@ nlohmann::json summaryOf(const e2e::RunResult& r) {
     return line.empty() ? nlohmann::json() : nlohmann::json::parse(line);
 }
 
-// Missions the autopilot does not win yet, each with what stops it. A finding, not a pass: the
-// test still runs and is reported as skipped with the reason, until the bot or the level changes.
-const char* notWonYet(int level) {
-    switch (level) {
-        case 8:
-            return "bridge: the last soldier is not reached before the countdown ends";
-        case 10:
-            return "base at dusk: the radio that springs the last ambush is far from where its soldier waits; "
-                   "using it, walking back and the fight do not fit in the countdown";
-        default:
-            return nullptr;
-    }
-}
-
 class AutopilotMission : public ::testing::TestWithParam<int> {};
 
 TEST_P(AutopilotMission, WinsTheMissionInsideItsLimit) {
@@ -44,7 +30,6 @@ TEST_P(AutopilotMission, WinsTheMissionInsideItsLimit) {
     const int levels = e2e::shippedLevels();
     ASSERT_GE(levels, 1);
     if (level > levels) GTEST_SKIP() << "MainGame ships " << levels << " levels";
-    if (const char* why = notWonYet(level)) GTEST_SKIP() << "not won yet: " << why;
     auto dir = e2e::tempDir("win-" + std::to_string(level));
     // The countdown is at most 70 s: a run that is still going at 120 s has lost its way.
     auto r = e2e::run("--headless --ads none --autoplay --seed 11 --seconds 120 --summary --level " +
@@ -79,8 +64,6 @@ std::vector<nlohmann::json> missionLines(const std::string& out) {
 TEST(AutopilotCampaign, FromTheSplashEveryMissionIsWonInOrderAndEachBonusIsBanked) {
     auto dir = e2e::tempDir("campaign");
     const int levels = e2e::shippedLevels();
-    for (int level = 1; level <= levels; ++level)
-        if (const char* why = notWonYet(level)) GTEST_SKIP() << "mission " << level << " is not won yet: " << why;
     auto r = e2e::run("--headless --autoplay --campaign --seed 5 --seconds 1800 --summary --data-dir " + dir.string());
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const auto missions = missionLines(r.out);

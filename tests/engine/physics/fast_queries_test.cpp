@@ -281,5 +281,43 @@ TEST_F(PhysicsFixture, QueriesSeeLevelPiecesMovedRelayeredOrRescaledByGameCode) 
     }
 }
 
+// Bullet keeps what moves and what stands still in two trees, and a ray skips the moving one
+// when nothing in it is on the ray's layers: soldiers in a crowd must never hide a wall, a box
+// just placed must be seen from its first step on, and a soldier in front of a wall still wins.
+TEST_F(PhysicsFixture, RaysPastCrowdsOfMoversSeeWhatIsThereWhicheverTreeHoldsIt) {
+    constexpr int kSoldiers = 13;
+    floor(-2);
+    box("Wall", {10, 0, 0}, {1, 4, 8});
+    for (int i = 0; i < 6; ++i) {
+        Object* o = engine.createObject("Soldier");
+        o->setLayer(kSoldiers);
+        o->setPosition({4.0f + static_cast<float>(i) * 0.1f, -1.05f + 0.9f, static_cast<float>(i % 2) * 0.5f});
+        o->addComponent<CharacterMover>()->setSize(0.4f, 1.8f);
+    }
+    const LayerMask notSoldiers = ~layerBit(kSoldiers);
+    for (int quiet : {0, 1, 2, 3, 10}) {
+        SCOPED_TRACE(quiet);
+        Object* crate = box("Crate", {7, 0, 0}, {1, 1, 1}, 3);
+        Body* ball = dynamicBox("Ball", {8.5f, 0, 0}, Vec3(0.5f), 1, 4);
+        ball->isKinematic = true;
+        steps(quiet);
+        auto wall = world.raycast({0, 0, 0}, {1, 0, 0}, 30, notSoldiers & ~layerBit(3) & ~layerBit(4));
+        ASSERT_TRUE(wall);
+        EXPECT_EQ(wall->collider->object().name(), "Wall");
+        auto crateHit = world.raycast({0, 0, 0}, {1, 0, 0}, 30, layerBit(3));
+        ASSERT_TRUE(crateHit);
+        EXPECT_NEAR(crateHit->distance, 6.5f, 1e-3f);
+        auto ballHit = world.raycast({0, 0, 0}, {1, 0, 0}, 30, layerBit(4));
+        ASSERT_TRUE(ballHit);
+        EXPECT_NEAR(ballHit->distance, 8.25f, 1e-3f);
+        auto soldier = world.raycast({0, 0, 0}, {1, 0, 0}, 30);
+        ASSERT_TRUE(soldier);
+        EXPECT_EQ(soldier->collider->object().name(), "Soldier");
+        EXPECT_NEAR(soldier->distance, 3.6f, 1e-3f);
+        engine.destroyImmediate(crate);
+        engine.destroyImmediate(&ball->object());
+    }
+}
+
 }  // namespace
 }  // namespace sl::test
