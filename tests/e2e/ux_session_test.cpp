@@ -132,9 +132,9 @@ TEST(UxSessionE2E, TheLevelSelectOffersTheMissionScenesLevelsOnly) {
     auto dir = e2e::tempDir("levels");
     std::ofstream(dir / "ten.json") << R"([{"at": 3.0, "press": "SelectLevel.LevelSelected", "args": [10]}])";
     std::ofstream(dir / "eleven.json") << R"([{"at": 3.0, "press": "SelectLevel.LevelSelected", "args": [11]}])";
-    EXPECT_EQ(play(dir, "--ads none --scene SelectLevel --seconds 4 --script " + (dir / "ten.json").string())
-                  .result.exitCode,
-              0);
+    EXPECT_EQ(
+        play(dir, "--ads none --scene SelectLevel --seconds 4 --script " + (dir / "ten.json").string()).result.exitCode,
+        0);
     EXPECT_EQ(play(dir, "--ads none --scene SelectLevel --seconds 4 --script " + (dir / "eleven.json").string())
                   .result.exitCode,
               3)

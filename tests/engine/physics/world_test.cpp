@@ -25,7 +25,11 @@ TEST_F(World, DroppedBoxComesToRestOnTheFloorAndSleeps) {
 
 TEST_F(World, ForceModesScaleWithMassAsDocumented) {
     world.setGravity(Vec3(0));
-    struct Case { ForceMode mode; float mass; float expectedSpeed; };
+    struct Case {
+        ForceMode mode;
+        float mass;
+        float expectedSpeed;
+    };
     const Case cases[] = {
         {ForceMode::Impulse, 2, 5},          // 10 / 2
         {ForceMode::VelocityChange, 2, 10},  // mass ignored
@@ -68,7 +72,10 @@ TEST_F(World, FrozenRotationKeepsABodyUpright) {
 }
 
 TEST_F(World, IgnoredLayerPairPassesThrough) {
-    struct Case { bool ignore; bool restsOnFloor; };
+    struct Case {
+        bool ignore;
+        bool restsOnFloor;
+    };
     for (Case c : {Case{false, true}, Case{true, false}}) {
         Engine e;
         PhysicsWorld& w = installPhysics(e);
@@ -107,7 +114,12 @@ struct Corridor : PhysicsFixture {
 };
 
 TEST_F(Corridor, RayHonoursLayerMaskAndTriggerChoice) {
-    struct Case { LayerMask mask; QueryTriggers triggers; const char* expected; float distance; };
+    struct Case {
+        LayerMask mask;
+        QueryTriggers triggers;
+        const char* expected;
+        float distance;
+    };
     const Case cases[] = {
         {kAllLayers, QueryTriggers::Collide, "Volume", 2.5f},
         {kAllLayers, QueryTriggers::Ignore, "NearWall", 4.5f},
@@ -153,7 +165,8 @@ TEST_F(Corridor, OverlapsAndChecksFindWhatTheyTouch) {
     EXPECT_EQ(names(world.overlapSphere({0, 0, 4}, 1.0f, kAllLayers, QueryTriggers::Ignore)),
               (std::vector<std::string>{"NearWall"}));
     EXPECT_TRUE(world.overlapSphere({0, 0, 7.5f}, 1.0f).empty());
-    EXPECT_EQ(names(world.overlapCapsule({0, 0, 5.2f}, {0, 0, 9.7f}, 0.2f)), (std::vector<std::string>{"FarWall", "NearWall"}));
+    EXPECT_EQ(names(world.overlapCapsule({0, 0, 5.2f}, {0, 0, 9.7f}, 0.2f)),
+              (std::vector<std::string>{"FarWall", "NearWall"}));
     EXPECT_EQ(names(world.overlapCapsule({0, 0, 6}, {0, 0, 9.7f}, 0.2f)), (std::vector<std::string>{"FarWall"}));
     EXPECT_TRUE(world.checkCapsule({0, 0, 6}, {0, 0, 9.7f}, 0.2f));
     EXPECT_FALSE(world.checkCapsule({0, 0, 6}, {0, 0, 9.0f}, 0.2f));
@@ -246,7 +259,7 @@ struct Triggers : PhysicsFixture {
 };
 
 TEST_F(Triggers, StayFiresOncePerFixedStepAndExitWhenTheBodyLeaves) {
-    launch(-3, 5);  // crosses the 2.5 m (volume + probe) in 0.5 s = 25 steps
+    launch(-3, 5);                                    // crosses the 2.5 m (volume + probe) in 0.5 s = 25 steps
     for (int i = 0; i < 40; ++i) engine.frame(0.04);  // two fixed steps per frame
     EXPECT_EQ(rec->enters, 1);
     EXPECT_EQ(rec->exits, 1);
