@@ -33,6 +33,7 @@ public:
             alcMakeContextCurrent(context_);
             for (auto& [id, v] : voices_) release(v);
             for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b.buffer);
+            for (auto& [clip, b] : monoBuffers_) alDeleteBuffers(1, &b.buffer);
             alcMakeContextCurrent(nullptr);
             alcDestroyContext(context_);
         }
@@ -82,7 +83,8 @@ public:
             stream = openStream(*v.clip, v.loop);
             if (!stream) return 0;
         } else {
-            buffer = bufferFor(v.clip);
+            // OpenAL places mono sources only; a stereo recording heard from a point is folded down.
+            buffer = bufferFor(v.clip, v.params.spatial && v.clip->channels == 2);
             if (!buffer) return 0;
         }
         ALuint src = 0;
@@ -107,7 +109,7 @@ public:
             alSourcei(src, AL_BUFFER, ALint(buffer));
             alSourcei(src, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
         }
-        if (v.params.spatial && v.clip->channels != 1)
+        if (stream && v.params.spatial && v.clip->channels != 1)
             log::once("audio.stereo3d." + v.clip->name, log::Level::Warn,
                       "audio: '" + v.clip->name + "' is stereo and plays without position; 3-D sounds need mono");
         apply(src, v.params);
@@ -281,20 +283,28 @@ private:
         ALuint buffer = 0;
     };
 
-    ALuint bufferFor(const std::shared_ptr<const AudioClip>& clip) {
-        if (auto it = buffers_.find(clip.get()); it != buffers_.end()) return it->second.buffer;
+    ALuint bufferFor(const std::shared_ptr<const AudioClip>& clip, bool foldToMono) {
+        auto& cache = foldToMono ? monoBuffers_ : buffers_;
+        if (auto it = cache.find(clip.get()); it != cache.end()) return it->second.buffer;
         ALuint b = 0;
         alGetError();
         alGenBuffers(1, &b);
-        alBufferData(b, clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->samples.data(),
-                     ALsizei(clip->samples.size() * sizeof(int16_t)), clip->sampleRate);
+        if (foldToMono) {
+            std::vector<int16_t> mono(clip->frames());
+            for (size_t i = 0; i < mono.size(); ++i)
+                mono[i] = int16_t((int(clip->samples[2 * i]) + int(clip->samples[2 * i + 1])) / 2);
+            alBufferData(b, AL_FORMAT_MONO16, mono.data(), ALsizei(mono.size() * sizeof(int16_t)), clip->sampleRate);
+        } else {
+            alBufferData(b, clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->samples.data(),
+                         ALsizei(clip->samples.size() * sizeof(int16_t)), clip->sampleRate);
+        }
         if (alGetError() != AL_NO_ERROR) {
             log::once("audio.buffer." + clip->name, log::Level::Error,
                       "audio: '" + clip->name + "' could not be loaded into OpenAL");
             alDeleteBuffers(1, &b);
             return 0;
         }
-        buffers_[clip.get()] = Buffer{clip, b};
+        cache[clip.get()] = Buffer{clip, b};
         return b;
     }
 
@@ -335,6 +345,7 @@ private:
     StreamBudget budget_;
     std::unordered_map<VoiceId, Voice> voices_;
     std::unordered_map<const AudioClip*, Buffer> buffers_;
+    std::unordered_map<const AudioClip*, Buffer> monoBuffers_;  // stereo clips played at a point
     VoiceId next_ = 1;
 };
 

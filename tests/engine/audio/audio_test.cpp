@@ -476,13 +476,20 @@ TEST_F(OpenAlLoopback, PlayingClipIsHeardAndStoppedOneIsNot) {
 }
 
 TEST_F(OpenAlLoopback, ASoundOnTheRightIsLouderOnTheRight) {
-    VoiceStart v;
-    v.clip = tone("tone.wav", 1.0f).shared();
-    v.params.spatial = true;
-    v.params.position = {5, 0, 0};  // listener faces +Z, so +X is to its right
-    ASSERT_NE(backend->start(v), 0u);
-    auto [l, r] = levels(4410);
-    EXPECT_GT(r, l * 1.5);
+    // Most packaged recordings are stereo, which OpenAL would play without a place: those are
+    // folded to mono when heard from a point.
+    for (int channels : {1, 2}) {
+        VoiceStart v;
+        v.clip = tone("tone.wav", 1.0f, channels).shared();
+        v.params.spatial = true;
+        v.params.position = {5, 0, 0};  // listener faces +Z, so +X is to its right
+        const VoiceId id = backend->start(v);
+        ASSERT_NE(id, 0u);
+        auto [l, r] = levels(4410);
+        EXPECT_GT(r, l * 1.5) << channels << " channel(s)";
+        backend->stop(id);
+        levels(512);
+    }
 }
 
 }  // namespace
