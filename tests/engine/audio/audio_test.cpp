@@ -245,6 +245,30 @@ TEST_F(AudioClipFiles, APackagedRecordingOfTheSameNameReplacesTheStandInWhenItDe
     EXPECT_NEAR(click->length(), 0.25f, 0.01f) << "no recording: the stand-in";
 }
 
+TEST_F(AudioClipFiles, ARecordingThatArrivesLaterReplacesTheStandInFromThenOn) {
+    // The browser fetches the recordings after the splash has loaded its stand-ins.
+    const std::string savedArt = artDir();
+    const auto art = dir / "art";
+    std::filesystem::create_directories(art / "audio");
+    writeWav(dir / "audio" / "theme.wav", 0.25f);
+    setArtDir(art.string());
+    std::string error;
+    auto early = AudioClip::load(dir.string(), "theme.wav", error);
+    ASSERT_NE(early, nullptr) << error;
+    EXPECT_FALSE(early->packaged);
+    EXPECT_EQ(AudioClip::upgraded(early), early) << "nothing better yet";
+    writeWav(art / "audio" / "theme.ogg", 0.5f, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    auto later = AudioClip::upgraded(early);
+    auto again = AudioClip::load(dir.string(), "theme.wav", error);
+    setArtDir(savedArt);
+    ASSERT_TRUE(later && again) << error;
+    EXPECT_TRUE(later->packaged);
+    EXPECT_NEAR(later->length(), 0.5f, 0.01f);
+    EXPECT_EQ(later->name, "theme.wav");
+    EXPECT_EQ(again, later) << "and every load after shares it";
+    EXPECT_EQ(AudioClip::upgraded(later), later);
+}
+
 TEST_F(AudioClipFiles, BadClipsAreContentErrorsNamingTheFile) {
     std::filesystem::create_directories(dir / "audio");
     {
