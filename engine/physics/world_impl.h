@@ -14,12 +14,25 @@ struct PairFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Bullet's step refreshes the box of every awake object and visits every object for kinematic
+// velocities. Inside the step only simulated bodies move; everything else (movers, kinematic
+// colliders and bodies, triggers) has its box set by the world the moment it is placed. Walking
+// all of them again each step reads every soldier's Bullet data once more, which is what made a
+// step cost more per soldier as the patrol grew past what the cache holds.
+struct DynamicsWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+    // Every body the world adds is non-static (kinematic bodies included), so the bodies' own
+    // list holds every object whose kinematic velocity Bullet needs.
+    void saveKinematicState(btScalar dt) override;
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     std::vector<Event> delivering;  // the batch being delivered; kept to reuse its storage
     btAlignedObjectArray<const btDbvtNode*> rayStack;
