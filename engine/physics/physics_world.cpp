@@ -50,6 +50,57 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     return o0->checkCollideWith(o1) && o1->checkCollideWith(o0);
 }
 
+DynamicsWorld::DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                             btCollisionConfiguration* c)
+    : btDiscreteDynamicsWorld(d, b, s, c) {
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    m_islandManager = &islands;
+    m_ownsIslandManager = false;
+    islands.simulated.reserve(64);
+    islands.kinematic.reserve(64);
+}
+
+void DynamicsWorld::calculateSimulationIslands() {
+    islands.simulated.clear();
+    islands.kinematic.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* b = m_nonStaticRigidBodies[i];
+        (b->isStaticOrKinematicObject() ? islands.kinematic : islands.simulated).push_back(b);
+    }
+    std::sort(islands.simulated.begin(), islands.simulated.end(),
+              [](auto* a, auto* b) { return a->getWorldArrayIndex() < b->getWorldArrayIndex(); });
+    btDiscreteDynamicsWorld::calculateSimulationIslands();
+}
+
+void IslandManager::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
+    int index = 0;
+    for (btCollisionObject* o : simulated) {
+        o->setIslandTag(index++);
+        o->setCompanionId(-1);
+        o->setHitFraction(1);
+    }
+    initUnionFind(index);
+    findUnions(dispatcher, world);
+}
+
+void IslandManager::storeIslandActivationState(btCollisionWorld*) {
+    int index = 0;
+    for (btCollisionObject* o : simulated) {
+        o->setIslandTag(getUnionFind().find(index));
+        getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+        o->setCompanionId(-1);
+        ++index;
+    }
+    // A body made kinematic keeps the island it had while simulated unless told otherwise.
+    // Fixed pieces and colliders without a body are never in one from the start.
+    for (btCollisionObject* o : kinematic) {
+        o->setIslandTag(-1);
+        o->setCompanionId(-2);
+        o->setHitFraction(1);
+    }
+}
+
 void DynamicsWorld::updateAabbs() {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
         if (m_nonStaticRigidBodies[i]->isActive()) updateSingleAabb(m_nonStaticRigidBodies[i]);
