@@ -166,10 +166,11 @@ def radio(rng, samples, chirp=None):
         y = 0.918 * (y + v - prev)
         prev = v
         hp.append(y)
-    band, z = [], 0.0
-    for v in hp:  # and low pass at ~3.4 kHz
-        z += 0.62 * (v - z)
-        band.append(z)
+    band, z1, z2 = [], 0.0, 0.0
+    for v in hp:  # and low pass at ~3 kHz, two poles so the buzz of the source goes
+        z1 += 0.58 * (v - z1)
+        z2 += 0.58 * (z1 - z2)
+        band.append(z2)
     peak = max(1e-9, max(abs(v) for v in band))
     lp = [math.tanh(1.4 * v / peak) for v in band]  # a little drive, not a square wave
     key = [0.25 * v for v in noise_burst(rng, 0.05, 0.7, 1.0, 1.0)]
