@@ -254,7 +254,6 @@ def sounds():
     s = {}
     # Interface and managers.
     s["ui_click"] = tone(0.05, 1800, 0.6, 1200)
-    s["okey_dokey"] = voice(0.6, 180, 3)
     s["reload"] = concat(noise_burst(rng, 0.06, 0.6), noise_burst(rng, 0.08, 0.3), gap=0.15)
     s["music_menu"] = music(rng, 8.0, 110.0, [0, 3, 5, 7, 10, 12], 96)
     s["music_mission"] = music(rng, 8.0, 98.0, [0, 2, 3, 7, 8, 12], 128)
@@ -353,6 +352,10 @@ def sounds():
     s["ambience_sand"] = ambience(say, 3.0, [("noise", 0.2, 0.67, 0.5), ("noise", 0.02, 0.33, 0.8)])
     s["ambience_night"] = ambience(say, 3.0, [("chirp", 3900, 3, 0.08), ("noise", 0.02, 0.33, 0.7),
                                                ("hum", 55, 0.2, 0.05)])
+    # The acknowledgement at a mission's start, in the announcer's voice (after the rest, so
+    # that they keep their noise).
+    s["okey_dokey"] = announce(say, [(v, 0.12, "ow"), (t, 0.05), (v, 0.12, "eh"), (v, 0.07, "iy"), (t, 0.04),
+                                     (v, 0.1, "ow"), (t, 0.04), (v, 0.12, "ow"), (v, 0.08, "iy")], 172, 150)
     return s
 
 
