@@ -64,9 +64,11 @@ MODELS = {
 }
 
 
-# The packaged tree's trunk and crown, in file units: heights and the crown's floor above the trunk's.
+# The packaged tree's trunk and crown, in file units: sizes and the crown's floor above the trunk's.
 TRUNK_HEIGHT = 64.14
+TRUNK_WIDTH = 85.0
 CROWN_HEIGHT = 62.66
+CROWN_WIDTH = 115.0
 CROWN_FLOOR = 2.1
 
 
@@ -214,20 +216,23 @@ class Level:
                           "grass", group="Trees")
         self.deco(name + "Crown2", [x, y + trunk + h * 0.05, z], {"cone": [h * 0.3, h * 0.42]}, tint, "grass",
                   group="Trees")
-        # The packaged tree is a trunk and a crown drawn at one scale, the trunk's height to h: the
-        # crown's file floor stands 2.1 units above the trunk's, and it is 62.66 units tall.
+        # The packaged tree is a trunk and a crown drawn at one scale, the trunk's height to h, and
+        # slimmed across (the file's crown is nearly twice as wide as tall, which walls off a
+        # wood). The crown's file floor stands 2.1 units above the trunk's.
         k = h / TRUNK_HEIGHT
-        wide = [4 * h, 0, 4 * h]
+        across = 0.65 * k
+        turn = [0, (x * 53 + z * 29) % 360, 0]
         o["components"].append({"type": "PropModel", "model": "models/tree_trunk.md2", "skin": "models/tree_trunk.png",
-                                "fit": [wide[0], round(h, 3), wide[2]], "offset": [0, round(h / 2 - trunk / 2, 3), 0],
-                                "keepShape": True, "turn": [0, (x * 53 + z * 29) % 360, 0]})
+                                "fit": [round(TRUNK_WIDTH * across, 3), round(h, 3), round(TRUNK_WIDTH * across, 3)],
+                                "offset": [0, round(h / 2 - trunk / 2, 3), 0], "turn": turn})
         crown_h = CROWN_HEIGHT * k
-        floor = y + CROWN_FLOOR * k
+        centre = y + CROWN_FLOOR * k + crown_h / 2
         crown["components"].append({
-            "type": "PropModel", "model": "models/tree_crown.md2", "skin": "models/tree_crown.png", "cutout": 0.5,
-            "color": tint_for(tint, 0.5, 0.75), "fit": [wide[0], round(crown_h, 3), wide[2]],
-            "offset": [0, round(floor + crown_h / 2 - (y + trunk + h * 0.28), 3), 0], "keepShape": True,
-            "turn": [0, (x * 53 + z * 29) % 360, 0], "covers": [{"ref": "Trees/%sCrown2" % name}]})
+            "type": "PropModel", "model": "models/tree_crown.md2", "skin": "models/tree_crown.png", "cutout": 0.35,
+            "color": tint_for(tint, 0.6, 0.6),
+            "fit": [round(CROWN_WIDTH * across, 3), round(crown_h, 3), round(CROWN_WIDTH * across, 3)],
+            "offset": [0, round(centre - (y + trunk + h * 0.28), 3), 0], "turn": turn,
+            "covers": [{"ref": "Trees/%sCrown2" % name}]})
 
     def rock(self, name, x, z, r=1.5, y=0.0, color=rgba(0.5, 0.48, 0.45)):
         o = self.box("Cover", name, [x, y + r * 0.35, z], [r * 1.6, r * 0.9, r * 1.3], "concrete", color, "Stone",
