@@ -951,11 +951,12 @@ def level7():
     L.enemy("guard", [-14, R + 1.3, 16], 180)
     L.route(1, [[0, R + 1.3, -14], [14, R + 1.3, -13], [14, R + 1.3, -24]])
     L.route(2, [[-14, R + 1.3, 10], [-26, R + 1.3, 8], [-26, R + 1.3, 2]])
-    pickups(L, [("ammo_rifle", "Ammo0", [-28, R + 0.3, -28]), ("weapon_sniper", "Sniper", [-18, R + 0.3, -28]),
-                ("ammo_sniper", "Ammo1", [-16, R + 0.3, -28]), ("ammo_rifle", "Ammo2", [-12, R + 0.3, -12]),
-                ("health", "Health0", [-16, R + 0.3, -2]), ("ammo_rifle", "Ammo3", [-2, R + 0.3, -28]),
-                ("water", "Water0", [-28, R + 0.3, -12]), ("health", "Health1", [10, R + 3.3, 6]),
-                ("ammo_rifle", "Ammo4", [14, R + 3.3, 6])])
+    # On the roofs' slabs, which stand 0.3 above the blocks: lower, the pickups sink into them.
+    pickups(L, [("ammo_rifle", "Ammo0", [-28, R + 0.6, -28]), ("weapon_sniper", "Sniper", [-18, R + 0.6, -28]),
+                ("ammo_sniper", "Ammo1", [-16, R + 0.6, -28]), ("ammo_rifle", "Ammo2", [-12, R + 0.6, -12]),
+                ("health", "Health0", [-16, R + 0.6, -2]), ("ammo_rifle", "Ammo3", [-2, R + 0.6, -28]),
+                ("water", "Water0", [-28, R + 0.6, -12]), ("health", "Health1", [10, R + 3.6, 6]),
+                ("ammo_rifle", "Ammo4", [14, R + 3.6, 6])])
     return L
 
 
@@ -1002,6 +1003,12 @@ def level8():
     # North bank: a checkpoint.
     L.house("Checkpoint", -16, 58, 8, 6, 3.2, "concrete", rgba(0.68, 0.66, 0.6), rgba(0.3, 0.34, 0.3))
     L.box("Cover", "Barrier", [4, D + 0.6, 52], [6, 1.2, 0.5], "concrete", rgba(0.75, 0.75, 0.7))
+    # Crash barriers along both cliff edges either side of the bridge head: a soldier running
+    # straight at the player from the checkpoint would walk off the edge into the gorge.
+    for bank, z in (("N", 45.3), ("S", -45.3)):
+        for side in (-1, 1):
+            L.box("Geometry", "Edge%s%d" % (bank, side), [side * 33.2, D + 0.6, z], [54, 1.2, 0.4], "metal",
+                  rgba(0.55, 0.3, 0.2), "Metal")
     for i, (x, z) in enumerate([(-30, -60), (24, -58), (-26, 64), (30, 60), (40, -52), (-40, 56)]):
         L.tree("Tree%d" % i, x, z, 8, D)
     L.death_floor("Gorge", [0, D - 26, 0], [140, 6, 90])
