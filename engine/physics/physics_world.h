@@ -120,7 +120,8 @@ public:
     void endMoverSweeps();
     // A ray with the same filter as sweepMover.
     bool rayMover(const CharacterMover& m, Vec3 from, Vec3 dir, float dist, SweepResult& out);
-    void moverMoved(CharacterMover& m);
+    // Puts the mover's object at `position` and its capsule with it.
+    void placeMover(CharacterMover& m, Vec3 position);
     // The collider a Bullet hit resolves to, or null when the layer or trigger filter says no.
     Collider* resolve(const void* btObject, int childIndex, LayerMask mask, bool triggers) const;
     bool ensureBuilt();
@@ -174,6 +175,8 @@ private:
         bool queued = false;
     };
     std::unordered_map<const Object*, Watched> watched_;
+    static void markSole(const Watched& w);
+    const Object* placing_ = nullptr;  // a mover's object being placed by the mover itself
     // Entries of objects no longer watched, kept for the next object: pooled effects leave and
     // rejoin the world all fight long, and a fresh map node each time is a heap allocation.
     std::vector<std::unordered_map<const Object*, Watched>::node_type> spareWatched_;
