@@ -278,10 +278,18 @@ bool Autopilot::blocked(Engine& engine, const Object& player, Vec3 dir) const {
         for (const float s : {-1.0f, 0.0f, 1.0f}) {
             const Vec3 from = at + axis::up * y + side * s;
             auto hit = physics->raycast(from, dir, lookAhead + r, mask, QueryTriggers::Ignore);
-            // Other bodies (the enemies, loose props) move or get shot; walls and course pieces do not.
-            if (hit && !hit->body) return true;
+            // Other bodies (the enemies, loose props) move or get shot; walls and course pieces do
+            // not. The pickup it walks to is no wall either.
+            if (hit && !hit->body && !goal(hit->object)) return true;
         }
     }
+    return false;
+}
+
+bool Autopilot::goal(const Object* o) const {
+    const Object* fetching = goingFor_.get();
+    for (; o && fetching; o = o->parent())
+        if (o == fetching) return true;
     return false;
 }
 
@@ -490,7 +498,7 @@ bool Autopilot::passable(Engine& engine, const Object& player, Vec3 from, Vec3 t
     d = d / len;
     for (const float y : {-h * 0.5f + 0.4f, h * 0.5f - 0.2f}) {
         auto hit = physics->raycast(from + axis::up * y, d, len, mask, QueryTriggers::Ignore);
-        if (hit && !hit->body) return false;
+        if (hit && !hit->body && !goal(hit->object)) return false;
     }
     // A floor to stand on there: the way runs over a plank, not through the air beside it.
     if (!physics->raycast(to, -axis::up, h * 0.5f + kSafeDrop, mask, QueryTriggers::Ignore)) return false;

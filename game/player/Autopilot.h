@@ -109,6 +109,8 @@ private:
     // below the feet there, or nothing at all.
     static constexpr float kSafeDrop = 2.2f;
     bool dropAhead(Engine& engine, const Object& player, Vec3 dir, float reach) const;
+    // `o` is (part of) the pickup or switch it is walking to.
+    bool goal(const Object* o) const;
     void turnView(Engine& engine, FPSPlayerController& pad, const Object& view, float yawErr, float pitchErr) const;
     // Walks to the pickup and takes it; false once it has given up on it.
     bool fetchPickup(Engine& engine, FPSPlayerController& pad, const Object& view, Object& player, Object& pickup,
