@@ -30,9 +30,63 @@ PROPS = 19
 # What a patrol's waypoints must see past: layers 10 and 19.
 ROUTE_MASK = (1 << SOLID) | (1 << PROPS)
 
+# Each mission's music track and the loop of its place (LevelSoundscape). Three tracks, so that
+# neighbouring missions differ: open ground gets the fire fight, streets and roofs the urban
+# one, buildings, harbour and base the industrial one.
+SOUNDSCAPES = {
+    1: ("music_mission.wav", "ambience_wind.wav"),  # outpost
+    2: ("music_mission_urban.wav", "ambience_city.wav"),  # village street
+    3: ("music_mission_industrial.wav", "ambience_hum.wav"),  # warehouse
+    4: ("music_mission_industrial.wav", "ambience_harbour.wav"),  # docks
+    5: ("music_mission.wav", "ambience_crickets.wav"),  # forest
+    6: ("music_mission_industrial.wav", "ambience_drone.wav"),  # bunker at night
+    7: ("music_mission_urban.wav", "ambience_city.wav"),  # rooftops
+    8: ("music_mission.wav", "ambience_wind.wav"),  # bridge over the gorge
+    9: ("music_mission_urban.wav", "ambience_sand.wav"),  # mined field
+    10: ("music_mission_industrial.wav", "ambience_night.wav"),  # air base at dusk
+}
+
 
 def rgba(r, g, b, a=1.0):
     return [round(r, 3), round(g, 3), round(b, 3), a]
+
+
+# Packaged models that stand in for a primitive's look (PropModel): file, skin, and how the file
+# faces (its long side turned onto the box's). The collider stays the box, so play is unchanged,
+# and a build without the packaged art keeps the primitive.
+MODELS = {
+    "crate": ("models/crate.md2", "models/crate.png", {}),
+    "container": ("models/container.md2", "models/container.jpg", {"turn": [0, 90, 0]}),
+    "car": ("models/car.md2", "models/car.jpg", {"turn": [0, 90, 0]}),
+    "wreck": ("models/wreck.md2", "models/wreck.png", {"turn": [0, 90, 0]}),
+    "truck": ("models/truck.md2", "models/truck.png", {}),
+    "tent": ("models/tent.md2", "models/tent.png", {"turn": [0, 90, 0]}),
+}
+
+
+# The packaged tree's trunk and crown, in file units: heights and the crown's floor above the trunk's.
+TRUNK_HEIGHT = 64.14
+CROWN_HEIGHT = 62.66
+CROWN_FLOOR = 2.1
+
+
+def tint_for(color, strength=0.35, light=1.0):
+    """A tint for a packaged skin: a touch of the colour's hue over white, so the skin's own
+    colours and detail still show (multiplying by the full colour blackens it)."""
+    top = max(color[:3]) or 1.0
+    return rgba(*[light * (1 - strength + strength * c / top) for c in color[:3]])
+
+
+def dress(obj, kind, fit, color=None, **extra):
+    """Adds the packaged model `kind`, scaled to fill `fit` (the object's collider)."""
+    model, skin, opts = MODELS[kind]
+    comp = {"type": "PropModel", "model": model, "skin": skin, "fit": list(fit)}
+    comp.update(opts)
+    if color:
+        comp["color"] = list(color)
+    comp.update(extra)
+    obj["components"].append(comp)
+    return obj
 
 
 class Level:
@@ -121,16 +175,18 @@ class Level:
         return self.add(group, o)
 
     def crate(self, name, x, z, size=2.0, y=0.0, yaw=0):
-        return self.box("Cover", name, [x, y + size / 2, z], [size, size, size], "crate", rgba(0.85, 0.8, 0.7),
-                        "Wood", rot=[0, yaw, 0] if yaw else None)
+        o = self.box("Cover", name, [x, y + size / 2, z], [size, size, size], "crate", rgba(0.85, 0.8, 0.7),
+                     "Wood", rot=[0, yaw, 0] if yaw else None)
+        return dress(o, "crate", [size] * 3)
 
     def sandbags(self, name, x, z, length=4.0, yaw=0):
         return self.box("Cover", name, [x, 0.55, z], [length, 1.1, 0.9], "sand", rgba(0.62, 0.56, 0.42), "Dirt",
                         rot=[0, yaw, 0] if yaw else None)
 
     def container(self, name, x, z, yaw=0, color=rgba(0.55, 0.22, 0.16), y=0.0):
-        return self.box("Cover", name, [x, y + 1.3, z], [2.5, 2.6, 6.1], "metal", color, "Metal",
-                        rot=[0, yaw, 0] if yaw else None)
+        o = self.box("Cover", name, [x, y + 1.3, z], [2.5, 2.6, 6.1], "metal", color, "Metal",
+                     rot=[0, yaw, 0] if yaw else None)
+        return dress(o, "container", [2.5, 2.6, 6.1], tint_for(color))
 
     def house(self, name, x, z, w, d, h, material="brick", color=rgba(0.8, 0.72, 0.62), roof=rgba(0.42, 0.2, 0.16),
               y=0.0):
@@ -151,11 +207,25 @@ class Level:
 
     def tree(self, name, x, z, h=7.0, y=0.0, tint=rgba(0.2, 0.34, 0.16)):
         trunk = h * 0.45
-        self.box("Trees", name, [x, y + trunk / 2, z], [0.45, trunk, 0.45], "wood", rgba(0.4, 0.3, 0.22), "Wood")
-        self.deco(name + "Crown", [x, y + trunk + h * 0.28, z], {"cone": [h * 0.24, h * 0.62]}, tint, "grass",
-                  group="Trees")
+        o = self.box("Trees", name, [x, y + trunk / 2, z], [0.45, trunk, 0.45], "wood", rgba(0.4, 0.3, 0.22), "Wood")
+        crown = self.deco(name + "Crown", [x, y + trunk + h * 0.28, z], {"cone": [h * 0.24, h * 0.62]}, tint,
+                          "grass", group="Trees")
         self.deco(name + "Crown2", [x, y + trunk + h * 0.05, z], {"cone": [h * 0.3, h * 0.42]}, tint, "grass",
                   group="Trees")
+        # The packaged tree is a trunk and a crown drawn at one scale, the trunk's height to h: the
+        # crown's file floor stands 2.1 units above the trunk's, and it is 62.66 units tall.
+        k = h / TRUNK_HEIGHT
+        wide = [4 * h, 0, 4 * h]
+        o["components"].append({"type": "PropModel", "model": "models/tree_trunk.md2", "skin": "models/tree_trunk.png",
+                                "fit": [wide[0], round(h, 3), wide[2]], "offset": [0, round(h / 2 - trunk / 2, 3), 0],
+                                "keepShape": True, "turn": [0, (x * 53 + z * 29) % 360, 0]})
+        crown_h = CROWN_HEIGHT * k
+        floor = y + CROWN_FLOOR * k
+        crown["components"].append({
+            "type": "PropModel", "model": "models/tree_crown.md2", "skin": "models/tree_crown.png", "cutout": 0.5,
+            "color": tint_for(tint, 0.5, 0.75), "fit": [wide[0], round(crown_h, 3), wide[2]],
+            "offset": [0, round(floor + crown_h / 2 - (y + trunk + h * 0.28), 3), 0], "keepShape": True,
+            "turn": [0, (x * 53 + z * 29) % 360, 0], "covers": [{"ref": "Trees/%sCrown2" % name}]})
 
     def rock(self, name, x, z, r=1.5, y=0.0, color=rgba(0.5, 0.48, 0.45)):
         o = self.box("Cover", name, [x, y + r * 0.35, z], [r * 1.6, r * 0.9, r * 1.3], "concrete", color, "Stone",
@@ -280,7 +350,8 @@ class Level:
         """A light crate the player can drag and throw."""
         self.add("Loose", {"name": name, "position": pos, "layer": 9, "tag": "Wood", "components": [
             {"type": "MeshRenderer", "mesh": {"box": [size] * 3}, "material": "crate", "color": rgba(0.9, 0.85, 0.75)},
-            {"type": "BoxCollider", "size": [size] * 3}, {"type": "Body", "mass": mass}]})
+            {"type": "BoxCollider", "size": [size] * 3}, {"type": "Body", "mass": mass},
+            {"type": "PropModel", "model": MODELS["crate"][0], "skin": MODELS["crate"][1], "fit": [size] * 3}]})
 
     def trigger_ambush(self, name, pos, size, names):
         """Enemies hidden until the player walks into the box."""
@@ -323,6 +394,9 @@ class Level:
             children.append({"name": "Reinforcements", "children": self.reinforcements})
         children.extend(self.extra)
         comps = [{"type": "LevelSetup", "level": self.number, "objectives": self.objectives}]
+        if self.number in SOUNDSCAPES:
+            track, bed = SOUNDSCAPES[self.number]
+            comps.append({"type": "LevelSoundscape", "music": track, "ambience": bed})
         return {"name": "Level%d" % self.number, "components": comps, "children": children}
 
 
@@ -459,8 +533,10 @@ def level2():
     L.house("House3", -38, 38, 12, 12, 6, "concrete", rgba(0.8, 0.76, 0.66), rgba(0.45, 0.22, 0.18))
     L.house("House4", 15, -38, 12, 8, 4.5, "brick", rgba(0.84, 0.72, 0.62))
     L.house("Church", -12, 42, 10, 8, 8, "concrete", rgba(0.88, 0.86, 0.8), rgba(0.3, 0.3, 0.32))
-    L.box("Cover", "Car0", [6, 0.75, -18], [2, 1.5, 4.4], "metal", rgba(0.2, 0.3, 0.45), "Metal")
-    L.box("Cover", "Car1", [-7, 0.75, 32], [2, 1.5, 4.4], "metal", rgba(0.55, 0.15, 0.12), "Metal", rot=[0, 80, 0])
+    dress(L.box("Cover", "Car0", [6, 0.75, -18], [2, 1.5, 4.4], "metal", rgba(0.2, 0.3, 0.45), "Metal"), "car",
+          [2, 1.5, 4.4])
+    dress(L.box("Cover", "Car1", [-7, 0.75, 32], [2, 1.5, 4.4], "metal", rgba(0.55, 0.15, 0.12), "Metal",
+                rot=[0, 80, 0]), "car", [2, 1.5, 4.4])
     L.box("Cover", "Well", [22, 0.5, -10], [2.2, 1.0, 2.2], "brick", rgba(0.6, 0.55, 0.5))
     for i, (x, z) in enumerate([(-24, -42), (-28, -20), (28, 2), (44, 14), (-45, -10), (30, -20)]):
         L.tree("Tree%d" % i, x, z, 6 + (i % 3))
@@ -695,8 +771,8 @@ def level5():
     # The camp in the clearing up the slope.
     cx, cz = 2, 24
     for i, (dx, dz) in enumerate([(-6, 0), (6, 2)]):
-        L.box("Buildings", "Tent%d" % i, [cx + dx, y(cx + dx, cz + dz, 1.1), cz + dz], [4, 2.2, 5], "wood",
-              rgba(0.36, 0.4, 0.26), "Wood", rot=[0, 0, 0])
+        dress(L.box("Buildings", "Tent%d" % i, [cx + dx, y(cx + dx, cz + dz, 1.1), cz + dz], [4, 2.2, 5], "wood",
+                    rgba(0.36, 0.4, 0.26), "Wood", rot=[0, 0, 0]), "tent", [4, 2.2, 5])
     L.box("Cover", "Logs", [cx, y(cx, cz - 6, 0.4), cz - 6], [5, 0.8, 0.8], "wood", rgba(0.45, 0.33, 0.22), "Wood")
     L.crate("Crate0", cx + 2, cz + 8, 1.4, forest_y(cx + 2, cz + 8))
     L.crate("Crate1", cx + 3.6, cz + 8, 1.4, forest_y(cx + 3.6, cz + 8), 25)
@@ -895,8 +971,11 @@ def level8():
     cars = [(-3, -30, 10), (3.2, -18, -8), (-0.5, -4, 30), (3, 8, 0), (-3, 20, -15), (2.5, 32, 12)]
     for i, (x, z, yaw) in enumerate(cars):
         c = [rgba(0.3, 0.36, 0.26), rgba(0.5, 0.48, 0.44), rgba(0.2, 0.24, 0.34)][i % 3]
-        L.box("Cover", "Car%d" % i, [x, D + 0.8, z], [2.1, 1.6, 4.6], "metal", c, "Metal", rot=[0, yaw, 0])
-    L.box("Cover", "Truck", [-2.5, D + 1.5, 40], [2.6, 3, 8], "metal", rgba(0.35, 0.38, 0.3), "Metal", rot=[0, 5, 0])
+        # The one at z 8 is the burning wreck.
+        dress(L.box("Cover", "Car%d" % i, [x, D + 0.8, z], [2.1, 1.6, 4.6], "metal", c, "Metal", rot=[0, yaw, 0]),
+              "wreck" if z == 8 else "car", [2.1, 1.6, 4.6])
+    dress(L.box("Cover", "Truck", [-2.5, D + 1.5, 40], [2.6, 3, 8], "metal", rgba(0.35, 0.38, 0.3), "Metal",
+                rot=[0, 5, 0]), "truck", [2.6, 3, 8])
     L.sandbags("Bags0", 0, 46, 6)
     L.sandbags("Bags1", 3.5, -40, 3)
     # North bank: a checkpoint.
@@ -1011,7 +1090,8 @@ def level10():
     L.box("Buildings", "HangarW", [-34.5, 4, 29], [1, 8, 18], "metal", rgba(0.45, 0.5, 0.46), "Metal")
     L.box("Buildings", "HangarE", [-13.5, 4, 29], [1, 8, 18], "metal", rgba(0.45, 0.5, 0.46), "Metal")
     L.deco("HangarRoof", [-24, 8.3, 29], {"box": [22.6, 0.6, 18.6]}, rgba(0.4, 0.44, 0.4), "metal", group="Buildings")
-    L.box("Cover", "Truck", [-24, 1.5, 28], [2.6, 3, 8], "metal", rgba(0.3, 0.34, 0.26), "Metal", rot=[0, 10, 0])
+    dress(L.box("Cover", "Truck", [-24, 1.5, 28], [2.6, 3, 8], "metal", rgba(0.3, 0.34, 0.26), "Metal",
+                rot=[0, 10, 0]), "truck", [2.6, 3, 8])
     L.house("Barracks", 34, -30, 8, 16, 3.5, "concrete", rgba(0.6, 0.62, 0.56), rgba(0.3, 0.34, 0.3))
     L.house("Command", 30, 32, 12, 10, 6, "brick", rgba(0.62, 0.52, 0.46), rgba(0.26, 0.26, 0.28))
     for i, (x, z) in enumerate([(40, 6), (40, -4)]):

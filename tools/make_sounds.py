@@ -102,9 +102,144 @@ def music(rng, seconds, root, scale, bpm):
     return out
 
 
-def write(path, samples):
+# ---- announcements: a radio voice made of vowel formants, clipped to a radio's band
+
+VOWELS = {  # first three formants, Hz
+    "iy": (270, 2290, 3010), "ih": (390, 1990, 2550), "eh": (530, 1840, 2480), "ae": (660, 1720, 2410),
+    "ah": (730, 1090, 2440), "ao": (570, 840, 2410), "uh": (440, 1020, 2240), "uw": (300, 870, 2240),
+    "er": (490, 1350, 1690), "ow": (500, 900, 2300), "nn": (280, 1700, 2600), "ll": (360, 1100, 2600),
+}
+
+
+def resonate(x, freq, bw):
+    """Two-pole resonator (a formant) over x."""
+    r = math.exp(-math.pi * bw / RATE)
+    b1, b2, a0 = 2 * r * math.cos(2 * math.pi * freq / RATE), -r * r, 1 - r
+    y1 = y2 = 0.0
+    out = []
+    for v in x:
+        y = a0 * v + b1 * y1 + b2 * y2
+        out.append(y)
+        y2, y1 = y1, y
+    return out
+
+
+def phones(rng, spec, f0, f0_end):
+    """Speech-like sound from a list of phones: ("v", seconds, vowel) voiced, ("f", seconds, Hz)
+    hiss, ("t", seconds) a stop: silence and a click. The pitch glides from f0 to f0_end."""
+    total = sum(p[1] for p in spec)
+    out, t, phase = [], 0.0, 0.0
+    for p in spec:
+        n = int(p[1] * RATE)
+        ramp = max(1, int(0.012 * RATE))
+        if p[0] == "v":
+            src = []
+            for i in range(n):
+                f = f0 + (f0_end - f0) * (t + i / RATE) / total
+                phase += f * (1 + 0.01 * rng.uniform(-1, 1)) / RATE
+                src.append(2.0 * (phase % 1.0) - 1.0)
+            f1, f2, f3 = VOWELS[p[2]]
+            seg = mix(resonate(src, f1, 90), [0.6 * v for v in resonate(src, f2, 110)],
+                      [0.3 * v for v in resonate(src, f3, 150)])
+            seg = [v * 6.0 for v in seg]
+        elif p[0] == "f":
+            seg = [0.5 * v for v in resonate([rng.uniform(-1, 1) for _ in range(n)], p[2], 1800)]
+        else:
+            seg = [0.0] * n
+            click = int(0.012 * RATE)
+            seg[-click:] = [0.6 * rng.uniform(-1, 1) * (k / click) for k in range(click)]
+            ramp = 1
+        for i in range(min(ramp, n)):
+            seg[i] *= i / ramp
+            seg[n - 1 - i] *= i / ramp
+        out.extend(seg)
+        t += p[1]
+    return out
+
+
+def radio(rng, samples, chirp=None):
+    """Band-limits to 300-3400 Hz, drives it a little, and keys the channel: a squelch hiss before
+    and after, and for the calls that matter a two-tone chirp first."""
+    hp = []
+    y = prev = 0.0
+    for v in samples:  # one-pole high pass at ~300 Hz
+        y = 0.918 * (y + v - prev)
+        prev = v
+        hp.append(y)
+    band, z = [], 0.0
+    for v in hp:  # and low pass at ~3.4 kHz
+        z += 0.62 * (v - z)
+        band.append(z)
+    peak = max(1e-9, max(abs(v) for v in band))
+    lp = [math.tanh(1.4 * v / peak) for v in band]  # a little drive, not a square wave
+    key = [0.25 * v for v in noise_burst(rng, 0.05, 0.7, 1.0, 1.0)]
+    head = []
+    if chirp:
+        head = concat(tone(0.07, chirp[0], 0.4, attack=0.003), tone(0.09, chirp[1], 0.4, attack=0.003), gap=0.015)
+    return concat(head, key, lp, key, gap=0.02)
+
+
+def announce(rng, spec, f0, f0_end, chirp=None):
+    return radio(rng, phones(rng, spec, f0, f0_end), chirp)
+
+
+def shell(rng, bright):
+    """A brass case landing: a few inharmonic ringing partials, struck again by two smaller
+    bounces. Quiet on purpose (see write's level): a burst of fire drops a shower of them."""
+    n = int(0.32 * RATE)
+    out = [0.0] * n
+    partials = [bright * k for k in (1.0, 1.57, 2.31, 2.96)]
+    for at, amp in ((0.0, 1.0), (0.055 + 0.02 * rng.random(), 0.45), (0.1 + 0.03 * rng.random(), 0.2)):
+        start = int(at * RATE)
+        for k, f in enumerate(partials):
+            if f > RATE / 2 - 500:
+                continue
+            tau = 0.05 / (1 + 0.6 * k)
+            ph = rng.random() * 2 * math.pi
+            for i in range(start, n):
+                dt = (i - start) / RATE
+                out[i] += amp * (0.8 ** k) * math.exp(-dt / tau) * math.sin(ph + 2 * math.pi * f * dt)
+        click = int(0.002 * RATE)
+        for i in range(start, min(n, start + click)):
+            out[i] += amp * 0.5 * rng.uniform(-1, 1)
+    return out
+
+
+def ambience(rng, seconds, layers):
+    """A loop of noise beds and hums that joins its own start: the last half second is
+    cross-faded into the first, so a looping source never clicks at the seam."""
+    n = int(seconds * RATE)
+    over = int(0.5 * RATE)
+    total = n + over
+    out = [0.0] * total
+    for kind, a, b, gain in layers:
+        if kind == "noise":  # low-passed noise, amplitude swelling at `b` Hz (gusts, waves)
+            y = 0.0
+            for i in range(total):
+                y += a * (rng.uniform(-1, 1) - y)
+                swell = 0.6 + 0.4 * math.sin(2 * math.pi * b * i / RATE + 1.3) if b else 1.0
+                out[i] += gain * y * swell
+        elif kind == "hum":  # a tone at `a` Hz with its second harmonic, wavering by `b`
+            for i in range(total):
+                t = i / RATE
+                out[i] += gain * (math.sin(2 * math.pi * a * t) + 0.4 * math.sin(4 * math.pi * a * t)) * (
+                    1 + b * math.sin(2 * math.pi * 0.3 * t))
+        elif kind == "chirp":  # insects: bursts of a high tone `a` Hz, `b` per second
+            period = int(RATE / b)
+            for i in range(total):
+                on = (i % period) < period * 0.35
+                out[i] += gain * math.sin(2 * math.pi * a * i / RATE) * (1.0 if on else 0.0) * (
+                    0.5 + 0.5 * math.sin(2 * math.pi * 31 * i / RATE))
+    for i in range(over):
+        k = i / over
+        out[i] = out[i] * k + out[n + i] * (1 - k)
+    peak = max(1e-9, max(abs(v) for v in out[:n]))
+    return [0.5 * v / peak for v in out[:n]]
+
+
+def write(path, samples, level=0.95):
     peak = max(1e-9, max(abs(s) for s in samples))
-    scale = min(1.0, 0.95 / peak)
+    scale = min(1.0, level / peak)
     data = b"".join(struct.pack("<h", int(max(-1.0, min(1.0, s * scale)) * 32767)) for s in samples)
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
@@ -122,13 +257,6 @@ def sounds():
     s["reload"] = concat(noise_burst(rng, 0.06, 0.6), noise_burst(rng, 0.08, 0.3), gap=0.15)
     s["music_menu"] = music(rng, 8.0, 110.0, [0, 3, 5, 7, 10, 12], 96)
     s["music_mission"] = music(rng, 8.0, 98.0, [0, 2, 3, 7, 8, 12], 128)
-    s["first_blood"] = voice(0.9, 140, 3)
-    for k in (1, 2, 3):
-        s[f"kill_{k}"] = voice(0.5 + 0.1 * k, 150 + 15 * k, 2)
-    for k in (1, 2):
-        s[f"area_secure_{k}"] = voice(1.0, 130 + 10 * k, 4)
-    for k in (1, 2, 3):
-        s[f"well_done_{k}"] = voice(0.7, 160 + 12 * k, 3)
     # Weapons.
     s["shot"] = mix(noise_burst(rng, 0.35, 0.7, 1.0, 3.0), tone(0.12, 120, 0.6, 50))
     s["shot_pistol"] = mix(noise_burst(rng, 0.25, 0.8, 0.9, 3.5), tone(0.08, 180, 0.5, 70))
@@ -139,7 +267,6 @@ def sounds():
     s["sights_up"] = noise_burst(rng, 0.08, 0.15, 0.4)
     s["sights_down"] = noise_burst(rng, 0.07, 0.12, 0.35)
     s["melee_swing"] = noise_burst(rng, 0.25, 0.05, 0.5, 1.0)
-    s["shell"] = concat(tone(0.04, 3200, 0.3), tone(0.03, 2900, 0.2), gap=0.06)
     s["explosion"] = mix(noise_burst(rng, 1.4, 0.08, 1.0, 1.5), tone(0.6, 60, 0.8, 25))
     for surface, lp in (("default", 0.4), ("metal", 0.9), ("wood", 0.3), ("water", 0.1),
                         ("glass", 0.95), ("flesh", 0.08), ("stone", 0.6)):
@@ -188,7 +315,48 @@ def sounds():
     s["apple_drop"] = mix(noise_burst(prop, 0.1, 0.2, 0.6, 2.0), tone(0.08, 180, 0.4, 90))
     s["pickup_weapon"] = concat(noise_burst(prop, 0.06, 0.6, 0.7), tone(0.05, 900, 0.35, 700), tone(0.07, 1200, 0.3), gap=0.06)
     s["pickup_health"] = concat(tone(0.07, 660, 0.35), tone(0.07, 880, 0.35), tone(0.1, 1100, 0.35))
+    # The announcer, the brass and the places: a generator of their own again.
+    say = random.Random(20261225)
+    v, f, t = "v", "f", "t"
+    s["first_blood"] = announce(say, [(f, 0.07, 4200), (v, 0.2, "er"), (f, 0.09, 5500), (t, 0.05), (t, 0.05),
+                                      (v, 0.06, "ll"), (v, 0.22, "ah"), (t, 0.06)], 165, 115, chirp=(880, 1320))
+    s["kill_1"] = announce(say, [(t, 0.04), (v, 0.13, "ae"), (v, 0.07, "nn"), (t, 0.04), (v, 0.12, "ow"),
+                                 (t, 0.05), (v, 0.2, "ah"), (v, 0.08, "nn")], 150, 120)  # tango down
+    s["kill_2"] = announce(say, [(v, 0.11, "eh"), (v, 0.06, "nn"), (v, 0.08, "ah"), (v, 0.06, "nn"),
+                                 (v, 0.1, "iy"), (t, 0.05), (v, 0.2, "ah"), (v, 0.08, "nn")], 145, 112)  # enemy down
+    s["kill_3"] = announce(say, [(t, 0.04), (v, 0.12, "ah"), (t, 0.04), (v, 0.1, "eh"), (t, 0.05), (t, 0.04),
+                                 (v, 0.2, "ah"), (v, 0.08, "nn")], 158, 118)  # target down
+    s["area_secure_1"] = announce(say, [(v, 0.15, "eh"), (v, 0.08, "er"), (v, 0.1, "iy"), (v, 0.14, "ah"),
+                                        (f, 0.11, 5200), (v, 0.08, "ih"), (t, 0.05), (v, 0.18, "uw"),
+                                        (v, 0.16, "er")], 150, 105, chirp=(660, 990))  # area secure
+    s["area_secure_2"] = announce(say, [(f, 0.1, 5200), (v, 0.12, "eh"), (t, 0.05), (v, 0.08, "er"), (t, 0.05),
+                                        (v, 0.06, "ll"), (v, 0.2, "iy"), (v, 0.14, "er")], 148, 104,
+                                  chirp=(660, 990))  # sector clear
+    s["well_done_1"] = announce(say, [(v, 0.08, "uw"), (v, 0.14, "eh"), (v, 0.07, "ll"), (t, 0.04),
+                                      (v, 0.22, "ah"), (v, 0.08, "nn")], 170, 125)  # well done
+    s["well_done_2"] = announce(say, [(v, 0.07, "nn"), (v, 0.16, "ae"), (f, 0.1, 5200), (f, 0.08, 3000),
+                                      (v, 0.16, "ao"), (t, 0.05)], 175, 128)  # nice shot
+    s["well_done_3"] = announce(say, [(t, 0.04), (v, 0.14, "uh"), (t, 0.05), (v, 0.07, "uw"), (v, 0.2, "er"),
+                                      (t, 0.05)], 165, 122)  # good work
+    for k, bright in ((1, 2900), (2, 3400), (3, 2500)):
+        s[f"shell_{k}"] = shell(say, bright)
+    # Mission music stand-ins and the loops of each place, for builds without the recordings.
+    s["music_mission_urban"] = music(say, 6.0, 104.0, [0, 3, 5, 6, 7, 10], 120)
+    s["music_mission_industrial"] = music(say, 6.0, 87.0, [0, 1, 3, 5, 7, 8], 110)
+    s["ambience_wind"] = ambience(say, 3.0, [("noise", 0.02, 0.35, 1.0)])
+    s["ambience_city"] = ambience(say, 3.0, [("noise", 0.05, 0.2, 0.8), ("hum", 60, 0.2, 0.05)])
+    s["ambience_hum"] = ambience(say, 3.0, [("hum", 50, 0.1, 0.4), ("noise", 0.08, 0, 0.2)])
+    s["ambience_harbour"] = ambience(say, 3.0, [("noise", 0.12, 0.67, 0.9), ("noise", 0.01, 0.33, 0.6)])
+    s["ambience_crickets"] = ambience(say, 3.0, [("chirp", 4400, 5, 0.15), ("noise", 0.015, 0.33, 0.5)])
+    s["ambience_drone"] = ambience(say, 3.0, [("hum", 41, 0.3, 0.5), ("hum", 62, 0.2, 0.2)])
+    s["ambience_sand"] = ambience(say, 3.0, [("noise", 0.2, 0.67, 0.5), ("noise", 0.02, 0.33, 0.8)])
+    s["ambience_night"] = ambience(say, 3.0, [("chirp", 3900, 3, 0.08), ("noise", 0.02, 0.33, 0.7),
+                                               ("hum", 55, 0.2, 0.05)])
     return s
+
+
+# Shell cases are quieter than everything else: they land by the dozen in a burst of fire.
+LEVELS = {f"shell_{k}": 0.3 for k in (1, 2, 3)}
 
 
 def main():
@@ -199,7 +367,7 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     made = sounds()
     for name, samples in sorted(made.items()):
-        write(os.path.join(args.out, name + ".wav"), samples)
+        write(os.path.join(args.out, name + ".wav"), samples, LEVELS.get(name, 0.95))
     print(f"wrote {len(made)} sounds to {os.path.normpath(args.out)}")
 
 

@@ -86,6 +86,16 @@ function writePackage(name, list) {
   console.log(`pack: ${name}: ${list.length} files, ${(total / 1048576).toFixed(2)} MB`);
 }
 
+// A generated sound whose packaged recording is shipped is never read once the recordings are in
+// (the game prefers the recording), so the late package leaves it out. The first package keeps
+// the ones the splash plays before the recordings arrive.
+const recorded = new Set(files.filter((f) => /^\/art\/audio\/.*\.ogg$/.test(f.mount))
+  .map((f) => f.mount.slice("/art/audio/".length, -".ogg".length)));
+const replaced = (f) => {
+  const m = /^\/assets\/audio\/(.*)\.wav$/.exec(f.mount);
+  return m !== null && recorded.has(m[1]);
+};
+
 fs.mkdirSync(outDir, { recursive: true });
 writePackage("strikeline.data", files.filter((f) => first.has(f)));
-writePackage("strikeline-more.data", files.filter((f) => !first.has(f)));
+writePackage("strikeline-more.data", files.filter((f) => !first.has(f) && !replaced(f)));

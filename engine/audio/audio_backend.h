@@ -103,10 +103,19 @@ private:
     Vec3 listenerPos_{0, 0, 0};
 };
 
+// How much of a streamed clip is decoded ahead: `buffers` pieces of `framesPerBuffer` frames,
+// refilled once a frame. The default holds about 1.5 s at 44.1 kHz, enough for a long hitch.
+struct StreamBudget {
+    int buffers = 4;
+    int framesPerBuffer = 16384;
+};
+
 // OpenAL Soft on the default device, or on a loopback device that renders on request (tests
 // that check real output). Null when no device opens.
-std::unique_ptr<AudioBackend> createOpenAlBackend(bool loopback = false);
+std::unique_ptr<AudioBackend> createOpenAlBackend(bool loopback = false, StreamBudget budget = {});
 // Loopback only: renders `frames` stereo frames at 44.1 kHz into `out` (interleaved 16-bit).
 bool renderLoopback(AudioBackend& backend, int frames, std::vector<int16_t>& out);
+// OpenAL only: how many times a streamed voice's buffers were refilled (0 for anything else).
+size_t streamRefills(const AudioBackend& backend, VoiceId id);
 
 }  // namespace sl

@@ -1,16 +1,16 @@
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/sound_reader.h"
 
 #include "engine/content/art_dir.h"
 
 #include "engine/content/json_util.h"
 #include "engine/content/load_context.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace sl {
 
@@ -31,33 +31,37 @@ std::shared_ptr<const AudioClip> AudioClip::fromSamples(std::string name, int ch
 
 std::shared_ptr<const AudioClip> AudioClip::decode(const std::string& fullPath, const std::string& shownName,
                                                    std::string& error) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(fullPath.c_str(), SFM_READ, &info);
-    if (!f) {
-        error = shownName + ": cannot be opened as a sound: " + sf_strerror(nullptr);
-        return nullptr;
-    }
-    // Longer than ten minutes or more than two channels is not a game sound: refuse rather than
-    // decode hundreds of megabytes.
-    if (info.channels < 1 || info.channels > 2 || info.samplerate < 8000 || info.samplerate > 192000 ||
-        info.frames > sf_count_t(info.samplerate) * 600) {
-        sf_close(f);
-        error = shownName + ": unsupported sound (" + std::to_string(info.channels) + " channels, " +
-                std::to_string(info.samplerate) + " Hz); use mono or stereo, under ten minutes";
-        return nullptr;
-    }
+    auto reader = SoundReader::open(fullPath, shownName, error);
+    if (!reader) return nullptr;
     auto c = std::make_shared<AudioClip>();
     c->name = shownName;
-    c->channels = info.channels;
-    c->sampleRate = info.samplerate;
-    c->samples.resize(size_t(info.frames) * size_t(info.channels));
-    sf_count_t got = sf_readf_short(f, c->samples.data(), info.frames);
-    sf_close(f);
-    if (got < 0) {
-        error = shownName + ": could not be decoded";
-        return nullptr;
+    c->channels = reader->channels();
+    c->sampleRate = reader->sampleRate();
+    const size_t ch = size_t(c->channels);
+    if (float(reader->frames()) > kStreamAboveSeconds * float(c->sampleRate)) {
+        // Only the start is decoded now, so a file that is not really a sound fails at load and
+        // not in the middle of a mission.
+        std::vector<int16_t> probe(4096 * ch);
+        if (reader->read(probe.data(), 4096) <= 0) {
+            error = shownName + ": could not be decoded";
+            return nullptr;
+        }
+        c->streamPath = fullPath;
+        c->streamFrames = reader->frames();
+        return c;
     }
-    c->samples.resize(size_t(got) * size_t(info.channels));
+    c->samples.resize(reader->frames() * ch);
+    size_t got = 0;
+    while (got < reader->frames()) {
+        const long n = reader->read(c->samples.data() + got * ch, reader->frames() - got);
+        if (n < 0) {
+            error = shownName + ": could not be decoded";
+            return nullptr;
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    c->samples.resize(got * ch);
     return c;
 }
 
@@ -69,6 +73,7 @@ std::string AudioClip::packagedName(const std::string& relative) {
 namespace {
 std::mutex g_mutex;
 std::map<std::string, std::shared_ptr<const AudioClip>> g_cache;
+std::set<std::string> g_badArt;  // packaged files that did not decode: not tried again
 }  // namespace
 
 std::shared_ptr<const AudioClip> AudioClip::load(const std::string& assetsDir, const std::string& relative,
@@ -80,21 +85,50 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::string& assetsDir, c
     std::string full = assetsDir + "/audio/" + relative;
     {
         std::lock_guard lock(g_mutex);
+        if (auto it = g_cache.find(full); it != g_cache.end() && it->second->packaged) return it->second;
+    }
+    // A stand-in is kept until the packaged recording shows up (the browser fetches it late).
+    std::string art = artFile("audio/" + packagedName(relative));
+    if (!art.empty()) {
+        std::lock_guard lock(g_mutex);
+        if (g_badArt.count(art)) art.clear();
+    }
+    if (art.empty()) {
+        std::lock_guard lock(g_mutex);
         if (auto it = g_cache.find(full); it != g_cache.end()) return it->second;
     }
     // A packaged recording of the same name (audio/shot.ogg for "shot.wav") replaces the
     // generated stand-in when the art was extracted and it decodes; otherwise the stand-in plays.
     std::shared_ptr<const AudioClip> clip;
-    if (const std::string packaged = artFile("audio/" + packagedName(relative)); !packaged.empty()) {
+    bool packaged = false;
+    if (!art.empty()) {
         std::string ignored;
-        clip = decode(packaged, "art/audio/" + packagedName(relative), ignored);
+        clip = decode(art, "art/audio/" + packagedName(relative), ignored);
+        packaged = clip != nullptr;
+        if (!packaged) {
+            std::lock_guard lock(g_mutex);
+            g_badArt.insert(art);
+        }
     }
     if (!clip) clip = decode(full, "audio/" + relative, error);
     if (!clip) return nullptr;
     auto named = std::const_pointer_cast<AudioClip>(clip);
     named->name = relative;
+    named->assetsDir = assetsDir;
+    named->packaged = packaged;
     std::lock_guard lock(g_mutex);
-    return g_cache.emplace(full, std::move(clip)).first->second;
+    auto& slot = g_cache[full];
+    // A stand-in cached earlier gives way to the recording that has arrived since.
+    if (!slot || (packaged && !slot->packaged)) slot = std::move(clip);
+    return slot;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::upgraded(const std::shared_ptr<const AudioClip>& clip) {
+    if (!clip || clip->packaged || clip->assetsDir.empty()) return clip;
+    if (artFile("audio/" + packagedName(clip->name)).empty()) return clip;
+    std::string error;
+    auto better = load(clip->assetsDir, clip->name, error);
+    return better ? better : clip;
 }
 
 namespace {

@@ -1,5 +1,7 @@
-// Decoded sounds (WAV, OGG through libsndfile), loaded once per path and shared, and the clip
-// field type scene data uses: a path under assets/audio/ ("sfx/shot.wav").
+// Sounds (WAV, OGG), loaded once per path and shared, and the clip field type scene data uses: a
+// path under assets/audio/ ("sfx/shot.wav"). Short sounds are decoded whole; long ones (music,
+// ambience beds) only keep their file and are decoded piece by piece as they play: a four-minute
+// stereo track is about 40 MB decoded, a few hundred KB streamed.
 #pragma once
 
 #include "engine/core/describe.h"
@@ -12,16 +14,26 @@
 namespace sl {
 
 struct AudioClip {
-    std::string name;  // the path under assets/audio/, as scene data wrote it
+    std::string name;       // the path under assets/audio/, as scene data wrote it
+    std::string assetsDir;  // where it was loaded from (empty for clips made in code)
+    bool packaged = false;  // the packaged recording, not the generated stand-in
     int channels = 1;
     int sampleRate = 44100;
-    std::vector<int16_t> samples;  // interleaved
-    float length() const {
-        return sampleRate > 0 && channels > 0 ? float(samples.size()) / float(channels) / float(sampleRate) : 0.0f;
+    std::vector<int16_t> samples;  // interleaved; empty for a streamed clip
+    std::string streamPath;        // a streamed clip's file
+    size_t streamFrames = 0;       // and its length in frames
+    bool streamed() const { return !streamPath.empty(); }
+    float length() const { return sampleRate > 0 ? float(frames()) / float(sampleRate) : 0.0f; }
+    size_t frames() const {
+        if (streamed()) return streamFrames;
+        return channels > 0 ? samples.size() / size_t(channels) : 0;
     }
-    size_t frames() const { return channels > 0 ? samples.size() / size_t(channels) : 0; }
 
-    // Decodes a file; null with `error` ("audio/x.wav: cannot be opened: ...") on failure.
+    // Sounds longer than this stream rather than decode whole.
+    static constexpr float kStreamAboveSeconds = 10.0f;
+
+    // Decodes a file (or, past kStreamAboveSeconds, checks that its start decodes and keeps it
+    // for streaming); null with `error` ("audio/x.wav: cannot be opened: ...") on failure.
     static std::shared_ptr<const AudioClip> decode(const std::string& fullPath, const std::string& shownName,
                                                    std::string& error);
     // Loads `relative` under `<assetsDir>/audio/` once and shares it afterwards; a packaged
@@ -29,6 +41,9 @@ struct AudioClip {
     static std::string packagedName(const std::string& relative);  // "guns/shot.wav" -> "guns/shot.ogg"
     static std::shared_ptr<const AudioClip> load(const std::string& assetsDir, const std::string& relative,
                                                  std::string& error);
+    // The same clip, or its packaged recording when that has appeared since `clip` was loaded as
+    // the stand-in (the browser build fetches the recordings after the first scene is up).
+    static std::shared_ptr<const AudioClip> upgraded(const std::shared_ptr<const AudioClip>& clip);
     // A clip made in code (tests, generated tones).
     static std::shared_ptr<const AudioClip> fromSamples(std::string name, int channels, int sampleRate,
                                                         std::vector<int16_t> samples);

@@ -41,7 +41,8 @@ void hashTree(const Object& o, StateHasher& h) {
     h.add(std::string_view(o.name()));
     h.add(o.position());
     h.add(o.rotation());
-    for (auto& c : o.components()) hashFields(*c, h);
+    for (auto& c : o.components())
+        if (!c->classInfo().lookOnly) hashFields(*c, h);
     h.add(o.childCount());
     for (const Object* ch : o.children()) hashTree(*ch, h);
 }

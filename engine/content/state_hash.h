@@ -1,7 +1,8 @@
 // One number for the state of the world, so two runs with the same seed and input can be
 // compared in a line (the run summary's "state_hash"): every active object's name, pose and
 // active flag, and every number, flag and vector field of its enabled and disabled components
-// (hit points, timers, counters), plus the game clock.
+// (hit points, timers, counters), plus the game clock. Components that only decide a look
+// (ClassInfo::lookOnly) are left out.
 #pragma once
 
 #include <cstdint>

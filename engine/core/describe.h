@@ -94,6 +94,9 @@ struct ClassInfo {
     std::vector<FieldInfo> fields;
     std::unordered_map<std::string, OpInfo, StringHash, std::equal_to<>> ops;
     bool ticksFixed = false, ticksUpdate = false, ticksLate = false, drawsOverlay = false;
+    // Only decides how something looks (a model dressing a prop): left out of the world-state
+    // hash, so a look that comes and goes with the packaged art never moves it.
+    bool lookOnly = false;
     // Content rules beyond single fields (a list that must not be empty), run by the content
     // check on every built component; each problem is one line naming the field.
     std::function<void(const Component&, std::vector<std::string>&)> checkContent;
@@ -179,6 +182,11 @@ public:
         info_.checkContent = [fn](const Component& c, std::vector<std::string>& out) {
             (static_cast<const T&>(c).*fn)(out);
         };
+        return *this;
+    }
+
+    Describe& lookOnly() {
+        info_.lookOnly = true;
         return *this;
     }
 

@@ -50,6 +50,7 @@ struct CollisionProxy {
     Vec3 builtScale{1};
     bool pending = false;  // in the world's list of colliders to (re)resolve
     bool inWorld = false;
+    bool sole = false;         // the only collider on its object, and no body there either
     uint32_t boundAtStep = 0;  // the world's step count when the proxy was built
     uint32_t slot = ~0u;       // index in the world's list of colliders while registered
 };

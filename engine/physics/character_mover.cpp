@@ -171,10 +171,9 @@ uint32_t CharacterMover::move(Vec3 motion) {
     }
     w->endMoverSweeps();
     Vec3 delta = pos - start;
-    o.setPosition(o.position() + delta);
+    w->placeMover(*this, o.position() + delta);
     float dt = engine().time().deltaTime();
     velocity_ = dt > 0 ? delta / dt : Vec3(0);
-    w->moverMoved(*this);
     deliverHits();
     return flags_;
 }

@@ -50,6 +50,69 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     return o0->checkCollideWith(o1) && o1->checkCollideWith(o0);
 }
 
+DynamicsWorld::DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                             btCollisionConfiguration* c)
+    : btDiscreteDynamicsWorld(d, b, s, c) {
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    m_islandManager = &islands;
+    m_ownsIslandManager = false;
+    islands.simulated.reserve(64);
+    islands.kinematic.reserve(64);
+}
+
+void DynamicsWorld::calculateSimulationIslands() {
+    islands.simulated.clear();
+    islands.kinematic.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* b = m_nonStaticRigidBodies[i];
+        (b->isStaticOrKinematicObject() ? islands.kinematic : islands.simulated).push_back(b);
+    }
+    std::sort(islands.simulated.begin(), islands.simulated.end(),
+              [](auto* a, auto* b) { return a->getWorldArrayIndex() < b->getWorldArrayIndex(); });
+    btDiscreteDynamicsWorld::calculateSimulationIslands();
+}
+
+void IslandManager::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
+    int index = 0;
+    for (btCollisionObject* o : simulated) {
+        o->setIslandTag(index++);
+        o->setCompanionId(-1);
+        o->setHitFraction(1);
+    }
+    initUnionFind(index);
+    findUnions(dispatcher, world);
+}
+
+void IslandManager::storeIslandActivationState(btCollisionWorld*) {
+    int index = 0;
+    for (btCollisionObject* o : simulated) {
+        o->setIslandTag(getUnionFind().find(index));
+        getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+        o->setCompanionId(-1);
+        ++index;
+    }
+    // A body made kinematic keeps the island it had while simulated unless told otherwise.
+    // Fixed pieces and colliders without a body are never in one from the start.
+    for (btCollisionObject* o : kinematic) {
+        o->setIslandTag(-1);
+        o->setCompanionId(-2);
+        o->setHitFraction(1);
+    }
+}
+
+void DynamicsWorld::updateAabbs() {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->isActive()) updateSingleAabb(m_nonStaticRigidBodies[i]);
+}
+
+void DynamicsWorld::saveKinematicState(btScalar dt) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* b = m_nonStaticRigidBodies[i];
+        if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING) b->saveKinematicState(dt);
+    }
+}
+
 // ------------------------------------------------------------------ set-up
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
@@ -58,9 +121,6 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
     impl_->world.setGravity(bt(gravity_));
     impl_->world.getSolverInfo().m_numIterations = 10;
-    // Only what is awake (or was moved, which updates its box itself) needs a new box each step;
-    // by default Bullet recomputes every object's, the whole level's fixed pieces included.
-    impl_->world.setForceUpdateAllAabbs(false);
     pairs_.reserve(256);
     sparePairs_.reserve(256);
     watched_.reserve(256);
@@ -282,21 +342,31 @@ void PhysicsWorld::watch(Object& o, Collider* c, Body* b) {
     }
     if (c && std::find(w->colliders.begin(), w->colliders.end(), c) == w->colliders.end()) w->colliders.push_back(c);
     if (b) w->body = b;
+    markSole(*w);
     (void)o.position();  // a clean pose, so its next change is heard
 }
 
 void PhysicsWorld::unwatch(Object& o, Collider* c, Body* b) {
     Watched* w = watchedOf(o);
     if (!w) return;
-    if (c) std::erase(w->colliders, c);
+    if (c) {
+        std::erase(w->colliders, c);
+        c->proxy_->sole = false;
+    }
     if (b && w->body == b) w->body = nullptr;
+    markSole(*w);
     if (!w->colliders.empty() || w->body) return;
     freeWatched_.push_back(o.watchSlot());
     w->object = nullptr;
     o.setWatcher(nullptr);
 }
 
+void PhysicsWorld::markSole(const Watched& w) {
+    for (Collider* c : w.colliders) c->proxy_->sole = w.colliders.size() == 1 && !w.body;
+}
+
 void PhysicsWorld::objectChanged(Object& o) {
+    if (&o == placing_) return;
     Watched* w = watchedOf(o);
     if (!w || w->queued) return;
     w->queued = true;
@@ -751,10 +821,18 @@ LayerMask PhysicsWorld::movingLayers() {
     return movingLayers_;
 }
 
-void PhysicsWorld::moverMoved(CharacterMover& m) {
+void PhysicsWorld::placeMover(CharacterMover& m, Vec3 position) {
     auto& p = *m.proxy_;
-    if (!p.inWorld || !p.object) return;
     Object& o = m.object();
+    if (!p.inWorld || !p.object) {
+        o.setPosition(position);
+        return;
+    }
+    // Its Bullet pose is set right here, so the object need not queue for the next sync as
+    // well, unless a body or another collider on it has to follow.
+    placing_ = p.sole ? &o : nullptr;
+    o.setPosition(position);
+    placing_ = nullptr;
     p.lastPos = o.position();
     p.lastRot = o.rotation();
     p.object->setWorldTransform(btPose(shapeOrigin(o, m.shapeOffset()), p.lastRot));

@@ -120,7 +120,8 @@ public:
     void endMoverSweeps();
     // A ray with the same filter as sweepMover.
     bool rayMover(const CharacterMover& m, Vec3 from, Vec3 dir, float dist, SweepResult& out);
-    void moverMoved(CharacterMover& m);
+    // Puts the mover's object at `position` and its capsule with it.
+    void placeMover(CharacterMover& m, Vec3 position);
     // The collider a Bullet hit resolves to, or null when the layer or trigger filter says no.
     Collider* resolve(const void* btObject, int childIndex, LayerMask mask, bool triggers) const;
     bool ensureBuilt();
@@ -182,6 +183,8 @@ private:
     }
     std::vector<Watched> watched_;
     std::vector<uint32_t> freeWatched_;
+    static void markSole(const Watched& w);
+    const Object* placing_ = nullptr;  // a mover's object being placed by the mover itself
     std::vector<Collider*> scratchColliders_;
     std::vector<uint32_t> changed_, changing_;
     std::vector<Body*> bodiesToSync_;

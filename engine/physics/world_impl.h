@@ -4,6 +4,8 @@
 #include "engine/physics/bullet_internal.h"
 #include "engine/physics/physics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 namespace sl {
 
 // Decides which broadphase pairs are worth a narrow-phase test: the layer matrix first, then
@@ -14,12 +16,38 @@ struct PairFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Bullet's islands, numbered over the simulated bodies alone. Bullet's own manager walks every
+// object of the world twice a step to number them and to mark the fixed and kinematic ones as
+// in no island, although those marks never change.
+struct IslandManager final : btSimulationIslandManager {
+    std::vector<btCollisionObject*> simulated;  // in the world's object order, as Bullet numbers them
+    std::vector<btCollisionObject*> kinematic;
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+    void storeIslandActivationState(btCollisionWorld* world) override;
+};
+
+// Bullet's step refreshes the box of every awake object, visits every object for kinematic
+// velocities and for islands. Inside the step only simulated bodies move; everything else
+// (movers, kinematic colliders and bodies, triggers) has its box set by the world the moment
+// it is placed. Walking all of them again each step read every soldier's Bullet data (and
+// every fixed box's) once more, which is what made a step cost more per soldier as the patrol
+// grew past what the cache holds.
+struct DynamicsWorld final : btDiscreteDynamicsWorld {
+    DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c);
+    void updateAabbs() override;
+    // Every body the world adds is non-static (kinematic bodies included), so the bodies' own
+    // list holds every object whose kinematic velocity Bullet needs.
+    void saveKinematicState(btScalar dt) override;
+    void calculateSimulationIslands() override;
+    IslandManager islands;
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     std::vector<Event> delivering;  // the batch being delivered; kept to reuse its storage
     btAlignedObjectArray<const btDbvtNode*> rayStack;

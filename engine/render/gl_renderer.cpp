@@ -104,6 +104,7 @@ uniform vec3 uCamPos;
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
+uniform float uCutout;
 vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
 vec3 toneMap(vec3 x) { return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
 float sunVisibility(float ndl) {
@@ -126,6 +127,7 @@ void main() {
         uv = (an.x > an.y && an.x > an.z) ? vec2(w.z, -w.y) : (an.y > an.z ? w.xz : vec2(w.x, -w.y));
     }
     vec4 tex = texture(uTex, uv);
+    if (tex.a < uCutout) discard;
     vec4 base = vec4(toLinear(tex.rgb * vColor.rgb), tex.a * vColor.a);
     vec3 c = base.rgb;
     if (uLit == 1) {
@@ -317,7 +319,7 @@ GLuint link(const char* vs, const char* fs, bool es, std::string& error) {
 
 struct MeshProgram {
     GLuint id = 0;
-    GLint model, blend, color;  // keyframe models only
+    GLint model, blend, color, cutout;  // keyframe models only
     GLint viewProj, shadowMat, tex, shadowMap, lit, shadows, shadowTexel, shininess, ambientUp, ambientDown, sunDir,
         sunColor, pointCount, pointPosRange, pointColor, camPos, fogMode, fogColor, fogParams;
     void locate() {
@@ -325,6 +327,7 @@ struct MeshProgram {
         model = u("uModel");
         blend = u("uBlend");
         color = u("uColor");
+        cutout = u("uCutout");
         viewProj = u("uViewProj");
         shadowMat = u("uShadowMat");
         tex = u("uTex");
@@ -1001,7 +1004,7 @@ void GlRenderer::drawShadows(const Camera& cam, const Light& sun) {
     opaque_.clear();
     const Quat camRot = cam.object().rotation();
     for (MeshRenderer* m : meshes()) {
-        if (!m->visible() || !m->lit || m->blended() || m->billboard || !cam.drawsLayer(m->object().layer())) continue;
+        if (!m->drawn() || !m->lit || m->blended() || m->billboard || !cam.drawsLayer(m->object().layer())) continue;
         if (!frustum.intersects(m->worldBounds())) continue;
         DrawItem it;
         if (collect(*m, camRot, it)) opaque_.push_back(it);
@@ -1172,14 +1175,14 @@ void GlRenderer::drawModels(const Camera* cam, const Frustum& frustum, bool dept
         if (!m->visible() || (cam && !cam->drawsLayer(m->object().layer()))) continue;
         const Vec3 pos = m->object().position();
         const Vec3 scale = m->object().lossyScale();
-        const float reach = 40 * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+        const float reach = m->reach * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
         if (!frustum.intersectsSphere(pos, reach)) continue;
         GpuModel* g = modelFor(*m);
         if (!g) continue;
         int a, b;
         float blend;
         m->pose(a, b, blend);
-        const Mat4 world = m->object().worldMatrix();
+        const Mat4 world = m->drawMatrix();
         if (depthOnly) {
             glUniformMatrix4fv(modelDepthModel_, 1, GL_FALSE, glm::value_ptr(world));
             glUniform1f(modelDepthBlend_, blend);
@@ -1190,6 +1193,7 @@ void GlRenderer::drawModels(const Camera* cam, const Frustum& frustum, bool dept
             glUniform4fv(model_.color, 1, glm::value_ptr(c));
             glUniform1i(model_.lit, 1);
             glUniform1f(model_.shininess, 24);
+            glUniform1f(model_.cutout, m->alphaCut);
             glBindTexture(GL_TEXTURE_2D, glName(textureFor(m->skinSource())));
             ++stats_.meshesDrawn;
         }
@@ -1299,7 +1303,7 @@ void GlRenderer::drawCamera(Camera& cam, bool firstCamera) {
     opaque_.clear();
     blended_.clear();
     for (MeshRenderer* m : meshes()) {
-        if (!m->visible() || !cam.drawsLayer(m->object().layer())) continue;
+        if (!m->drawn() || !cam.drawsLayer(m->object().layer())) continue;
         if (!frustum.intersects(m->worldBounds())) {
             ++stats_.meshesCulled;
             continue;

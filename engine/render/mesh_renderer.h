@@ -25,12 +25,17 @@ public:
     bool transparent = false;  // blended and drawn after the opaque meshes, far to near
     bool billboard = false;    // turns to face the camera (flashes)
     bool shown = true;
+    bool coveredByModel = false;  // set by a PropModel that loaded; never saved or hashed
 
     static void describe(Describe<MeshRenderer>& d);
     void onEnable() override;
     void onDisable() override;
 
     bool visible() const { return shown && isActiveAndEnabled() && mesh.kind != MeshKind::None; }
+    // Visible and not stood in for by a packaged model (PropModel): what the renderer draws.
+    // Kept apart from `visible()`, which the game reads, so the world acts the same with or
+    // without the art.
+    bool drawn() const { return visible() && !coveredByModel; }
     bool blended() const { return transparent || color.a < 0.999f; }
     // World-space bounds (billboards: the sphere around their largest size).
     Aabb worldBounds() const;

@@ -104,6 +104,8 @@ void ModelRenderer::pose(int& a, int& b, float& blend) {
     blend = static_cast<float>(f - i);
 }
 
+Mat4 ModelRenderer::drawMatrix() const { return object().worldMatrix() * placement; }
+
 bool ModelRenderer::tagWorld(const std::string& name, Mat4& out) {
     const KeyframeModel* m = data();
     const KeyframeModel::Tag* t = m ? m->tag(name) : nullptr;
@@ -115,7 +117,7 @@ bool ModelRenderer::tagWorld(const std::string& name, Mat4& out) {
     const Mat4& mb = t->frames[static_cast<size_t>(b)];
     Mat4 local = ma;
     for (int c = 0; c < 4; ++c) local[c] = ma[c] + (mb[c] - ma[c]) * blend;
-    out = object().worldMatrix() * local;
+    out = drawMatrix() * local;
     return true;
 }
 

@@ -45,13 +45,21 @@ public:
         data();
         return data_;
     }
-    bool visible() { return shown && isActiveAndEnabled() && data(); }
+    bool visible() { return shown && placed && isActiveAndEnabled() && data(); }
     // The two frames drawn now and how far from the first to the second (0..1).
     void pose(int& frameA, int& frameB, float& blend);
     // An attachment point in world space at the current pose; false for an unknown tag.
     bool tagWorld(const std::string& tag, Mat4& out);
 
     TextureSource skinSource() const;
+
+    // Where the file's model sits in the object's frame: the identity for a figure drawn in
+    // file units, a fit to the collider for a prop (PropModel). Not saved or hashed.
+    Mat4 placement{1};
+    float reach = 40;    // bounding radius in the object's frame, for culling
+    float alphaCut = 0;  // texels less opaque than this are not drawn (leaves, fences)
+    bool placed = true;  // false until `placement` is known
+    Mat4 drawMatrix() const;
 
 private:
     std::shared_ptr<const KeyframeModel> data_;

@@ -9,6 +9,7 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/model_renderer.h"
+#include "engine/render/prop_model.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 
@@ -229,6 +230,7 @@ void registerRenderComponents() {
     reg.add<RenderSettings>();
     reg.add<CameraTour>();
     reg.add<ModelRenderer>();
+    reg.add<PropModel>();
 }
 
 }  // namespace sl

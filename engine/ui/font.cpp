@@ -49,6 +49,8 @@ constexpr IconName kIcons[] = {
     {"my_location", 0xe55c},
     {"visibility", 0xe8f4},
     {"south", 0xf1e3},
+    {"north_east", 0xf1e1},
+    {"open_with", 0xe89f},
     {"close", 0xe5cd},
     {"check", 0xe5ca},
     {"videocam", 0xe04b},

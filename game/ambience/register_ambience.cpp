@@ -1,5 +1,6 @@
 #include "engine/core/describe.h"
 #include "game/ambience/DayNightLight.h"
+#include "game/ambience/LevelSoundscape.h"
 #include "game/ambience/LightBeam.h"
 #include "game/ambience/LightWall.h"
 #include "game/ambience/ScrollingWater.h"
@@ -11,6 +12,7 @@ namespace sl {
 void registerAmbienceComponents() {
     ClassRegistry& r = ClassRegistry::get();
     r.add<DayNightLight>();
+    r.add<LevelSoundscape>();
     r.add<LightBeam>();
     r.add<LightWall>();
     r.add<ScrollingWater>();

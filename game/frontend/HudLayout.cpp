@@ -6,6 +6,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/overlay.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "game/frontend/GameSettings.h"
 #include "game/mission/LevelCompleted.h"
@@ -25,11 +26,32 @@ bool overlaps(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+TextAlign mirroredAlign(TextAlign a) {
+    switch (a) {
+        case TextAlign::TopLeft:
+            return TextAlign::TopRight;
+        case TextAlign::TopRight:
+            return TextAlign::TopLeft;
+        case TextAlign::Left:
+            return TextAlign::Right;
+        case TextAlign::Right:
+            return TextAlign::Left;
+        case TextAlign::BottomLeft:
+            return TextAlign::BottomRight;
+        case TextAlign::BottomRight:
+            return TextAlign::BottomLeft;
+        default:
+            return a;
+    }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ layout
 
-void HudLayout::describe(Describe<HudLayout>& d) { d.SL_FIELD(controls).SL_FIELD(lookArea).SL_FIELD(stick); }
+void HudLayout::describe(Describe<HudLayout>& d) {
+    d.SL_FIELD(controls).SL_FIELD(lookArea).SL_FIELD(stick).SL_FIELD(readouts);
+}
 
 std::string HudLayout::key(Vec2 screen, const std::string& control) {
     const int shape = screen.y > 0 ? int(std::lround(screen.x / screen.y * 100)) : 0;
@@ -114,6 +136,35 @@ void HudLayout::capture(Vec2 screen) {
         const Rect p = c->getComponent<UiRect>()->layout().resolve({0, 0, screen.x, screen.y}, scale);
         defaults_.push_back({p.x / screen.x, p.y / screen.y, p.w / screen.x, p.h / screen.y});
     }
+    readoutDefaults_.clear();
+    for (const ObjectRef& o : readouts) {
+        Readout d;
+        if (const UiRect* u = o ? o->getComponent<UiRect>() : nullptr)
+            d = {u->anchorMin, u->anchorMax, u->pivot, u->offset, -1};
+        if (const Text* t = o ? o->getComponent<Text>() : nullptr) d.align = int(t->alignment);
+        readoutDefaults_.push_back(d);
+    }
+}
+
+void HudLayout::showReadouts() {
+    for (size_t i = 0; i < readouts.size() && i < readoutDefaults_.size(); ++i) {
+        Object* o = readouts[i].get();
+        UiRect* u = o ? o->getComponent<UiRect>() : nullptr;
+        if (!u) continue;
+        const Readout& d = readoutDefaults_[i];
+        u->anchorMin = d.anchorMin;
+        u->anchorMax = d.anchorMax;
+        u->pivot = d.pivot;
+        u->offset = d.offset;
+        if (leftHanded_) {
+            u->anchorMin.x = 1 - d.anchorMax.x;
+            u->anchorMax.x = 1 - d.anchorMin.x;
+            u->pivot.x = 1 - d.pivot.x;
+            u->offset.x = -d.offset.x;
+        }
+        if (Text* t = o->getComponent<Text>(); t && d.align >= 0)
+            t->alignment = leftHanded_ ? mirroredAlign(TextAlign(d.align)) : TextAlign(d.align);
+    }
 }
 
 void HudLayout::load(const Store& s) {
@@ -151,6 +202,7 @@ void HudLayout::show() {
         u->offset = {0, 0};
         u->pivot = {0.5f, 0.5f};
     }
+    showReadouts();
 }
 
 bool HudLayout::place(int i, const Rect& r) {

@@ -1,7 +1,8 @@
 // Where the mission's touch controls sit: the scene's own placement, or the one the player
 // arranged in the control editor, kept per screen shape (a 20:9 phone and a 16:9 one each have
-// their own), mirrored for left-handed play. A stored layout that cannot be read, leaves the
-// screen or lets two controls overlap is set aside for the scene's own, with one log line.
+// their own), mirrored for left-handed play. The readouts (ammunition, health, kills, the map)
+// change sides with the controls, so the ammunition stays by the thumb that fires. A stored layout that cannot be read,
+// leaves the screen or lets two controls overlap is set aside for the scene's own, with one log line.
 //
 // Controls are moved, never rebound: scripted sessions and the autopilot press them by what
 // they are bound to, wherever they are.
@@ -26,6 +27,7 @@ public:
     std::vector<ObjectRef> controls;  // every movable control (stick, look area, buttons)
     ObjectRef lookArea;               // the look pad: buttons may sit on it, the stick may not
     ObjectRef stick;
+    std::vector<ObjectRef> readouts;  // not movable, mirrored with the controls
 
     // Fractions of the screen, origin top left.
     using Layout = std::vector<Rect>;
@@ -62,7 +64,14 @@ public:
     static std::optional<Rect> decode(const std::string& s);
 
 private:
+    // A readout's placement as the scene has it.
+    struct Readout {
+        Vec2 anchorMin, anchorMax, pivot, offset;
+        int align = -1;  // its text's alignment, -1 without a text
+    };
     void capture(Vec2 screen);
+    void showReadouts();
+    std::vector<Readout> readoutDefaults_;
     void load(const Store& s);
     void show();
     Rect mirrored(const Rect& r) const;

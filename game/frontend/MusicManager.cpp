@@ -41,8 +41,16 @@ void MusicManager::update() {
     // The index is kept in range but not advanced: the current song repeats.
     const int n = static_cast<int>(songs.size());
     currentSong = ((currentSong % n) + n) % n;
-    source_->clip = songs[static_cast<size_t>(currentSong)];
-    if (source_->isActiveAndEnabled()) source_->play();
+    AudioClipRef& song = songs[static_cast<size_t>(currentSong)];
+    if (source_->isActiveAndEnabled()) {
+        // In the browser the recordings arrive after the splash has started its stand-in: the
+        // next time a song starts, it is the recording.
+        song = AudioClip::upgraded(song.shared());
+        source_->clip = song;
+        source_->play();
+    } else {
+        source_->clip = song;
+    }
 }
 
 void MusicManager::pauseMusic() {

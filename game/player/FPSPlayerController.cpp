@@ -38,6 +38,8 @@ void FPSPlayerController::describe(Describe<FPSPlayerController>& d) {
         .SL_FIELD(sprintHold)
         .SL_FIELD(crouchHold)
         .SL_FIELD(HolsterPress)
+        .SL_FIELD(moveObjectHold)
+        .SL_FIELD(throwObjectHold)
         .SL_FIELD(firsttime);
     d.op("OnPointerDownShootButton", &FPSPlayerController::OnPointerDownShootButton)
         .op("OnPointerUpShootButton", &FPSPlayerController::OnPointerUpShootButton)
@@ -49,6 +51,9 @@ void FPSPlayerController::describe(Describe<FPSPlayerController>& d) {
         .op("OnPointerUpCrouchButton", &FPSPlayerController::OnPointerUpCrouchButton)
         .op("OnPointerDownActionButton", &FPSPlayerController::OnPointerDownActionButton)
         .op("OnPointerUpActionButton", &FPSPlayerController::OnPointerUpActionButton)
+        .op("MoveObjectPressed", &FPSPlayerController::MoveObjectPressed)
+        .op("OnPointerDownThrowButton", &FPSPlayerController::OnPointerDownThrowButton)
+        .op("OnPointerUpThrowButton", &FPSPlayerController::OnPointerUpThrowButton)
         .op("OnPointerDownHolsterButton", &FPSPlayerController::OnPointerDownHolsterButton)
         .op("OnPointerUpHolsterButton", &FPSPlayerController::OnPointerUpHolsterButton)
         .op("JumpButtonPressed", &FPSPlayerController::JumpButtonPressed)

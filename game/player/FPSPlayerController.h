@@ -42,6 +42,10 @@ public:
     // Held while the HUD's crouch button is down: phones have no crouch key.
     bool crouchHold = false;
     bool HolsterPress = false;
+    // The HUD's carry buttons: a tap picks a loose object up and the next lets it go (a thumb
+    // cannot hold a button and look at once); the throw button flings it while held.
+    bool moveObjectHold = false;
+    bool throwObjectHold = false;
     // The scene's FPSPlayer, found at creation (empty when the rig has none).
     Ref<FPSPlayer> FpsPlayerScript;
     bool firsttime = true;
@@ -61,6 +65,9 @@ public:
     void OnPointerUpCrouchButton() { crouchHold = false; }
     void OnPointerDownActionButton() { actionPress = true; }
     void OnPointerUpActionButton() { actionPress = false; }
+    void MoveObjectPressed() { moveObjectHold = !moveObjectHold; }
+    void OnPointerDownThrowButton() { throwObjectHold = true; }
+    void OnPointerUpThrowButton() { throwObjectHold = false; }
     void OnPointerDownHolsterButton();
     void OnPointerUpHolsterButton();
     void JumpButtonPressed();

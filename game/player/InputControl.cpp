@@ -134,9 +134,12 @@ void InputControl::readInput() {
 
     dropPress = down("Drop Weapon");
     bulletTimePress = down("Bullet Time");
-    moveHold = held("Move Object");
-    movePress = down("Move Object");
-    throwHold = held("Throw Object");
+    // The touch carry button toggles; its press is the frame it turns on.
+    const bool touchMove = pc && pc->moveObjectHold;
+    moveHold = held("Move Object") || touchMove;
+    movePress = down("Move Object") || (touchMove && !touchMoveWas_);
+    touchMoveWas_ = touchMove;
+    throwHold = held("Throw Object") || (pc && pc->throwObjectHold);
     helpPress = down("Help");
     pausePress = down("Pause");
     restartHold = held("Restart");

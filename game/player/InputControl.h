@@ -70,6 +70,7 @@ public:
 
 private:
     Ref<FPSPlayerController> controller_;  // the touch bridge, found on the first read
+    bool touchMoveWas_ = false;            // the touch carry toggle as of the last read
 };
 
 }  // namespace sl

@@ -8,6 +8,7 @@
 #include "game/player/LeanColliderDamage.h"
 #include "game/player/SmoothMouseLook.h"
 #include "game/player/VerticalBob.h"
+#include "game/world/volumes/CarryButtons.h"
 #include "game/world/volumes/DragRigidbody.h"
 
 namespace sl {
@@ -23,6 +24,7 @@ void registerPlayerComponents() {
     r.add<Footsteps>();
     r.add<LeanColliderDamage>();
     r.add<DragRigidbody>();
+    r.add<CarryButtons>();
 }
 
 }  // namespace sl

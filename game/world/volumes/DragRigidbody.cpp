@@ -51,6 +51,24 @@ void DragRigidbody::start() {
     reachDistanceAmt = ratio > 0 ? reachDistance / ratio : reachDistance;
 }
 
+std::optional<RaycastHit> DragRigidbody::reach() const {
+    Object* cam = mainCamTransform.get();
+    PhysicsWorld* world = PhysicsWorld::of(engine());
+    if (!cam || !world || layersToDrag == 0) return std::nullopt;
+    std::optional<RaycastHit> hit = world->raycast(cam->position(), cam->forward(), reachDistanceAmt,
+                                                   static_cast<LayerMask>(layersToDrag), QueryTriggers::Ignore);
+    if (!hit || !hit->body || hit->body->isKinematic) return std::nullopt;
+    return hit;
+}
+
+Body* DragRigidbody::inReach() const {
+    if (carrying_) return nullptr;
+    const FPSPlayer* player = FPSPlayerComponent.get();
+    if (!player || player->zoomed || player->hitPoints < 1) return nullptr;
+    std::optional<RaycastHit> hit = reach();
+    return hit ? hit->body : nullptr;
+}
+
 Body* DragRigidbody::carried() const {
     SpringJoint* j = springJoint.get();
     return j ? j->connectedBody.get() : nullptr;
@@ -61,12 +79,8 @@ void DragRigidbody::update() {
     FPSPlayer* player = FPSPlayerComponent.get();
     if (!in || !in->movePress || !player || player->zoomed || player->hitPoints < 1) return;
     if (carrying_) return;  // the carry in progress reads the button itself
-    Object* cam = mainCamTransform.get();
-    PhysicsWorld* world = PhysicsWorld::of(engine());
-    if (!cam || !world || layersToDrag == 0) return;
-    std::optional<RaycastHit> hit = world->raycast(cam->position(), cam->forward(), reachDistanceAmt,
-                                                   static_cast<LayerMask>(layersToDrag), QueryTriggers::Ignore);
-    if (!hit || !hit->body || hit->body->isKinematic) return;
+    std::optional<RaycastHit> hit = reach();
+    if (!hit) return;
     if (!springJoint) {
         // One dragger serves every pick-up.
         Object* dragger = engine().createObject("Rigidbody dragger");

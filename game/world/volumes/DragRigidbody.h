@@ -4,7 +4,10 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/physics/physics_types.h"
 #include "engine/routine/routine.h"
+
+#include <optional>
 
 namespace sl {
 
@@ -45,7 +48,12 @@ public:
     // Lets go of the carried body and gives it back its own drag.
     void DropObject();
 
+    // What the touch buttons show: a loose body the ray reaches now, and a carry in progress.
+    Body* inReach() const;
+    bool carrying() const { return carrying_; }
+
 private:
+    std::optional<RaycastHit> reach() const;
     Body* carried() const;
     bool carrying_ = false;  // DragObject is running
 };

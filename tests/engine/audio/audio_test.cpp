@@ -1,6 +1,7 @@
 // [audio] sources, one-shots and the listener on the silent backend; clips from files; real
 // mixing through OpenAL Soft's loopback device.
 #include "engine/audio/audio.h"
+#include "engine/audio/sound_reader.h"
 #include "engine/content/art_dir.h"
 #include "engine/content/content.h"
 #include "engine/core/log.h"
@@ -244,6 +245,30 @@ TEST_F(AudioClipFiles, APackagedRecordingOfTheSameNameReplacesTheStandInWhenItDe
     EXPECT_NEAR(click->length(), 0.25f, 0.01f) << "no recording: the stand-in";
 }
 
+TEST_F(AudioClipFiles, ARecordingThatArrivesLaterReplacesTheStandInFromThenOn) {
+    // The browser fetches the recordings after the splash has loaded its stand-ins.
+    const std::string savedArt = artDir();
+    const auto art = dir / "art";
+    std::filesystem::create_directories(art / "audio");
+    writeWav(dir / "audio" / "theme.wav", 0.25f);
+    setArtDir(art.string());
+    std::string error;
+    auto early = AudioClip::load(dir.string(), "theme.wav", error);
+    ASSERT_NE(early, nullptr) << error;
+    EXPECT_FALSE(early->packaged);
+    EXPECT_EQ(AudioClip::upgraded(early), early) << "nothing better yet";
+    writeWav(art / "audio" / "theme.ogg", 0.5f, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    auto later = AudioClip::upgraded(early);
+    auto again = AudioClip::load(dir.string(), "theme.wav", error);
+    setArtDir(savedArt);
+    ASSERT_TRUE(later && again) << error;
+    EXPECT_TRUE(later->packaged);
+    EXPECT_NEAR(later->length(), 0.5f, 0.01f);
+    EXPECT_EQ(later->name, "theme.wav");
+    EXPECT_EQ(again, later) << "and every load after shares it";
+    EXPECT_EQ(AudioClip::upgraded(later), later);
+}
+
 TEST_F(AudioClipFiles, BadClipsAreContentErrorsNamingTheFile) {
     std::filesystem::create_directories(dir / "audio");
     {
@@ -269,6 +294,173 @@ TEST_F(AudioClipFiles, BadClipsAreContentErrorsNamingTheFile) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_NE(error.find("clip"), std::string::npos) << error;
     }
+}
+
+// Long sounds stream from their file instead of being decoded whole.
+class StreamedClips : public AudioClipFiles {
+protected:
+    // A mono file whose frame i holds the value i % 20000 + 1000: every frame says where it was.
+    std::filesystem::path ramp(const char* name, size_t frames, int rate = 8000) {
+        const auto p = dir / "audio" / name;
+        SF_INFO info{};
+        info.samplerate = rate;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+        EXPECT_NE(f, nullptr);
+        std::vector<short> s(frames);
+        for (size_t i = 0; i < frames; ++i) s[i] = short(i % 20000 + 1000);
+        sf_writef_short(f, s.data(), sf_count_t(s.size()));
+        sf_close(f);
+        return p;
+    }
+};
+
+TEST_F(StreamedClips, ALongClipKeepsItsFileNotItsSamples) {
+    ramp("song.wav", 12 * 8000);
+    ramp("blip.wav", 2 * 8000);
+    std::string error;
+    auto song = AudioClip::load(dir.string(), "song.wav", error);
+    auto blip = AudioClip::load(dir.string(), "blip.wav", error);
+    ASSERT_TRUE(song && blip) << error;
+    EXPECT_TRUE(song->streamed());
+    EXPECT_TRUE(song->samples.empty()) << "nothing decoded ahead of play";
+    EXPECT_NEAR(song->length(), 12.0f, 1e-3);
+    EXPECT_FALSE(blip->streamed()) << "a short sound is decoded whole";
+    EXPECT_EQ(blip->frames(), 2u * 8000u);
+}
+
+TEST_F(StreamedClips, ALoopingStreamRunsOnAcrossTheSeamWithoutAGapOrARepeat) {
+    const size_t n = 5003;  // not a multiple of any piece size below
+    const auto file = ramp("loop.wav", n);
+    for (size_t piece : {size_t(64), size_t(1000), size_t(4999), size_t(5003), size_t(12000)}) {
+        std::string error;
+        auto reader = SoundReader::open(file.string(), "loop.wav", error);
+        ASSERT_NE(reader, nullptr) << error;
+        SoundStream stream(std::move(reader), /*loop=*/true);
+        std::vector<int16_t> buf(piece);
+        size_t at = 0;
+        while (at < 3 * n + 17) {
+            ASSERT_EQ(stream.fill(buf.data(), piece), piece) << "a looping stream always fills";
+            for (size_t i = 0; i < piece; ++i, ++at)
+                ASSERT_EQ(buf[i], int16_t((at % n) % 20000 + 1000)) << "frame " << at << " in pieces of " << piece;
+        }
+        EXPECT_EQ(stream.framesRead(), at);
+        EXPECT_GE(stream.loops(), 3);
+    }
+    std::string error;
+    SoundStream once(SoundReader::open(file.string(), "loop.wav", error), /*loop=*/false);
+    std::vector<int16_t> buf(4000);
+    EXPECT_EQ(once.fill(buf.data(), 4000), 4000u);
+    EXPECT_EQ(once.fill(buf.data(), 4000), n - 4000) << "the end of a sound that does not loop";
+    EXPECT_TRUE(once.finished());
+    EXPECT_EQ(once.fill(buf.data(), 4000), 0u);
+}
+
+TEST_F(StreamedClips, TheVorbisFallbackDecodesWhatLibsndfileDoes) {
+    // The browser build's libsndfile has no codecs; its OGG goes through stb_vorbis.
+    const auto file = dir / "audio" / "tone.ogg";
+    {
+        SF_INFO info{};
+        info.samplerate = 22050;
+        info.channels = 2;
+        info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+        SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        std::vector<short> s(22050 * 2);
+        for (size_t i = 0; i < s.size(); ++i) s[i] = short(8000 * std::sin(0.05 * double(i / 2)));
+        sf_writef_short(f, s.data(), 22050);
+        sf_close(f);
+    }
+    std::string error;
+    auto viaSndfile = SoundReader::open(file.string(), "tone.ogg", error);
+    auto viaStb = SoundReader::openVorbis(file.string());
+    ASSERT_TRUE(viaSndfile && viaStb) << error;
+    EXPECT_EQ(viaStb->channels(), 2);
+    EXPECT_EQ(viaStb->sampleRate(), 22050);
+    EXPECT_EQ(viaStb->frames(), viaSndfile->frames());
+    std::vector<int16_t> a(22050 * 2), b(22050 * 2);
+    ASSERT_EQ(viaSndfile->read(a.data(), 22050), 22050);
+    ASSERT_EQ(viaStb->read(b.data(), 22050), 22050);
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+    EXPECT_LT(worst, 64) << "the same signal, give or take rounding";
+    EXPECT_EQ(SoundReader::openVorbis((dir / "audio" / "sfx" / "click.wav").string()), nullptr);
+}
+
+TEST_F(StreamedClips, MissingOrDamagedFilesAreClearErrorsAndSilence) {
+    {
+        std::FILE* f = std::fopen((dir / "audio" / "junk.ogg").c_str(), "wb");
+        std::fputs("OggS but not really a stream of vorbis packets at all", f);
+        std::fclose(f);
+    }
+    std::string error;
+    EXPECT_EQ(SoundReader::open((dir / "audio" / "gone.ogg").string(), "audio/gone.ogg", error), nullptr);
+    EXPECT_NE(error.find("audio/gone.ogg: cannot be opened as a sound"), std::string::npos) << error;
+    error.clear();
+    EXPECT_EQ(AudioClip::load(dir.string(), "junk.ogg", error), nullptr);
+    EXPECT_NE(error.find("audio/junk.ogg"), std::string::npos) << error;
+
+    // A file that goes away after loading: the voice is refused, nothing plays, nothing breaks.
+    ramp("later.wav", 12 * 8000);
+    auto clip = AudioClip::load(dir.string(), "later.wav", error);
+    ASSERT_TRUE(clip && clip->streamed()) << error;
+    std::filesystem::remove(dir / "audio" / "later.wav");
+    auto backend = createOpenAlBackend(/*loopback=*/true);
+    if (!backend) GTEST_SKIP() << "ALC_SOFT_loopback not available";
+    VoiceStart v;
+    v.clip = clip;
+    v.loop = true;
+    EXPECT_EQ(backend->start(v), 0u);
+    std::vector<int16_t> out;
+    ASSERT_TRUE(renderLoopback(*backend, 2048, out));
+    for (int16_t x : out) ASSERT_LE(std::abs(x), 2) << "silence (the mixer dithers by a step or two)";
+}
+
+TEST_F(StreamedClips, OpenAlRefillsASmallQueueAndLoopsWithoutFallingSilent) {
+    // Half a second of a loud buzz at the device's rate, played through two buffers of 512 frames.
+    const auto file = dir / "audio" / "bed.wav";
+    {
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        std::vector<short> s(22050);
+        for (size_t i = 0; i < s.size(); ++i) s[i] = short(i % 2 ? 9000 : -9000);
+        sf_writef_short(f, s.data(), sf_count_t(s.size()));
+        sf_close(f);
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "bed.wav";
+    clip->sampleRate = 44100;
+    clip->streamPath = file.string();
+    clip->streamFrames = 22050;
+    auto backend = createOpenAlBackend(/*loopback=*/true, StreamBudget{2, 512});
+    if (!backend) GTEST_SKIP() << "ALC_SOFT_loopback not available";
+    backend->setListener({0, 0, 0}, identityQuat(), 1);
+    VoiceStart v;
+    v.clip = clip;
+    v.loop = true;
+    const VoiceId id = backend->start(v);
+    ASSERT_NE(id, 0u);
+    std::vector<int16_t> out;
+    // 2.5 passes through the file, a quarter buffer per "frame" of the game.
+    for (int k = 0; k < 22050 * 5 / 2 / 128; ++k) {
+        ASSERT_TRUE(renderLoopback(*backend, 128, out));
+        double level = 0;
+        for (int16_t x : out) level += std::abs(x);
+        if (k > 0) {
+            ASSERT_GT(level / double(out.size()), 1000.0) << "silent at piece " << k;
+        }
+        backend->tick(128.0f / 44100.0f);
+        ASSERT_TRUE(backend->active(id));
+    }
+    EXPECT_GE(streamRefills(*backend, id), size_t(22050 * 5 / 2 / 512 - 2));
+    EXPECT_LT(backend->playbackTime(id), 0.5f) << "the position stays within the file";
+    backend->stop(id);
+    EXPECT_FALSE(backend->active(id));
 }
 
 // Real mixing, rendered instantly through the loopback device.
@@ -308,13 +500,20 @@ TEST_F(OpenAlLoopback, PlayingClipIsHeardAndStoppedOneIsNot) {
 }
 
 TEST_F(OpenAlLoopback, ASoundOnTheRightIsLouderOnTheRight) {
-    VoiceStart v;
-    v.clip = tone("tone.wav", 1.0f).shared();
-    v.params.spatial = true;
-    v.params.position = {5, 0, 0};  // listener faces +Z, so +X is to its right
-    ASSERT_NE(backend->start(v), 0u);
-    auto [l, r] = levels(4410);
-    EXPECT_GT(r, l * 1.5);
+    // Most packaged recordings are stereo, which OpenAL would play without a place: those are
+    // folded to mono when heard from a point.
+    for (int channels : {1, 2}) {
+        VoiceStart v;
+        v.clip = tone("tone.wav", 1.0f, channels).shared();
+        v.params.spatial = true;
+        v.params.position = {5, 0, 0};  // listener faces +Z, so +X is to its right
+        const VoiceId id = backend->start(v);
+        ASSERT_NE(id, 0u);
+        auto [l, r] = levels(4410);
+        EXPECT_GT(r, l * 1.5) << channels << " channel(s)";
+        backend->stop(id);
+        levels(512);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/store/store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "game/frontend/GameSettings.h"
 #include "game/frontend/HudLayout.h"
@@ -85,7 +86,7 @@ TEST_F(HudLayoutTest, TheScenesOwnLayoutIsWithinTheRules) {
         Mission run(store, screen);
         ASSERT_NE(run.hud, nullptr);
         ASSERT_TRUE(run.hud->ready());
-        EXPECT_EQ(run.hud->controls.size(), 12u);
+        EXPECT_EQ(run.hud->controls.size(), 14u);
         for (size_t i = 0; i < run.hud->defaults().size(); ++i)
             EXPECT_TRUE(run.hud->allowed(int(i), run.hud->defaults()[i], run.hud->defaults()))
                 << run.hud->controls[i]->name() << " at " << screen.x << "x" << screen.y;
@@ -184,6 +185,36 @@ TEST_F(HudLayoutTest, LeftHandedMirrorsTheHudAndAMovedButtonStillPressesByItsBin
     run.input->injectTouch(3, TouchPhase::Ended, c);
     run.frames(1);
     EXPECT_FALSE(controller->fireHold);
+}
+
+TEST_F(HudLayoutTest, LeftHandedMovesTheReadoutsToTheOtherSideToo) {
+    const char* readouts[] = {"MainGameUI/HUD/AmmoText", "MainGameUI/HUD/KillCounter", "MainGameUI/HUD/HealthText",
+                              "MainGameUI/MiniMap"};
+    std::vector<Rect> right;
+    {
+        Mission run(store, {2400, 1080});
+        for (const char* r : readouts) right.push_back(run.engine.find(r)->getComponent<UiRect>()->screenRect());
+    }
+    GameSettings g;
+    g.leftHanded = true;
+    g.save(store);
+    Mission run(store, {2400, 1080});
+    run.frames(1);
+    for (size_t i = 0; i < std::size(readouts); ++i) {
+        const Rect l = run.engine.find(readouts[i])->getComponent<UiRect>()->screenRect();
+        EXPECT_NEAR(l.x, 2400 - right[i].x - right[i].w, 1.0f) << readouts[i];
+        EXPECT_NEAR(l.y, right[i].y, 1.0f) << readouts[i];
+    }
+    // Right-aligned ammunition reads from the left edge now, and the kills from the right.
+    EXPECT_EQ(run.engine.find(readouts[0])->getComponent<Text>()->alignment, TextAlign::Left);
+    EXPECT_EQ(run.engine.find(readouts[1])->getComponent<Text>()->alignment, TextAlign::Right);
+    // Back to right-handed without leaving the mission: everything returns.
+    g.leftHanded = false;
+    g.save(store);
+    GameSettings::reload(store);
+    run.frames(2);
+    EXPECT_NEAR(run.engine.find(readouts[0])->getComponent<UiRect>()->screenRect().x, right[0].x, 1.0f);
+    EXPECT_EQ(run.engine.find(readouts[0])->getComponent<Text>()->alignment, TextAlign::Right);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderer.h"
 #include "engine/store/store.h"
+#include "engine/ui/image.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/script_runner.h"
 #include "engine/ui/ui_system.h"
 #include "game/enemies/CharacterDamage.h"
@@ -229,6 +231,65 @@ TEST(TestAreaE2E, APlayerClimbsSwimsRidesTakesAGunAndAmmoBlowsTwoBarrelsIntoASol
     EXPECT_NEAR(run.player->position().y - deck->position().y, 1.2f, 0.25f) << "standing on the deck as it rose";
     EXPECT_EQ(run.player->parent(), deck) << "carried by the deck";
     EXPECT_FLOAT_EQ(run.fps->hitPoints, hp0) << "no harm done on the way";
+}
+
+// A finger's tap (or, with `hold`, a press kept down that many seconds) on a HUD button.
+void tap(TestAreaRun& run, const Object& button, double hold = 0.1) {
+    const Rect r = button.getComponent<UiRect>()->screenRect();
+    const Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
+    Input::of(run.engine)->injectTouch(7, TouchPhase::Began, c);
+    run.seconds(hold);
+    Input::of(run.engine)->injectTouch(7, TouchPhase::Ended, c);
+    run.seconds(0.1);
+}
+
+TEST(TestAreaE2E, TheCarryButtonsShowInReachAndATapCarriesWhatAThumbThrows) {
+    TestAreaRun run;
+    std::string why;
+    ASSERT_TRUE(run.start(why)) << why;
+    Object* hud = run.engine.find("MainGameUI/HUD");
+    ASSERT_NE(hud, nullptr);
+    Object* grab = hud->findChild("GrabButton");
+    Object* toss = hud->findChild("ThrowButton");
+    ASSERT_TRUE(grab && toss);
+    EXPECT_FALSE(grab->activeSelf()) << "nothing loose in reach at the spawn point";
+    EXPECT_FALSE(toss->activeSelf());
+
+    Object* crate = run.node("Loose/LooseCrate0");
+    ASSERT_NE(crate, nullptr);
+    Body* box = crate->getComponent<Body>();
+    run.placeAt(run.area->inverseTransformPoint(crate->position()) + Vec3(0, -0.3f, -1.6f));
+    run.aimAt(crate->position());
+    ASSERT_TRUE(grab->activeSelf()) << "the crate ahead is in reach";
+    EXPECT_FALSE(toss->activeSelf()) << "nothing to throw yet";
+
+    tap(run, *grab);
+    EXPECT_TRUE(run.walker->holdingObject) << "a tap picks it up, no finger left on the button";
+    run.seconds(0.5);
+    EXPECT_TRUE(run.walker->holdingObject);
+    EXPECT_TRUE(toss->activeSelf());
+    EXPECT_EQ(grab->getComponent<Image>()->icon, "south") << "the grab button now lets go";
+
+    // Throw: the crate leaves along the view, and both buttons settle back.
+    tap(run, *toss, 0.05);
+    EXPECT_FALSE(run.walker->holdingObject);
+    EXPECT_GT(glm::dot(box->velocity(), run.cam->forward()), 1.0f) << "flung along the view";
+    run.seconds(1.5);
+    EXPECT_FALSE(run.pad->moveObjectHold);
+    EXPECT_FALSE(toss->activeSelf());
+
+    // Picked up again and let go with a second tap: it drops where it is held.
+    run.aimAt(crate->position());
+    if (!grab->activeSelf()) {
+        run.placeAt(run.area->inverseTransformPoint(crate->position()) + Vec3(0, -0.3f, -1.6f));
+        run.aimAt(crate->position());
+    }
+    ASSERT_TRUE(grab->activeSelf());
+    tap(run, *grab);
+    ASSERT_TRUE(run.walker->holdingObject);
+    tap(run, *grab);
+    EXPECT_FALSE(run.walker->holdingObject);
+    EXPECT_FALSE(run.pad->moveObjectHold);
 }
 
 }  // namespace
