@@ -133,6 +133,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     resolving_.reserve(256);
     bodiesToSync_.reserve(64);
     gathered_.reserve(64);
+    impl_->rayStack.reserve(128);
 }
 
 PhysicsWorld::~PhysicsWorld() {
