@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
         ->excludes("--level");
     int missions = 0;
     bool stopWhenPlaying = false;
+    bool trace = false;
+    cli.add_flag("--autoplay-trace", trace, "with --autoplay: log what the bot does and why")->needs("--autoplay");
     cli.add_flag("--stop-when-playing", stopWhenPlaying,
                  "with --autoplay: end the run at the first frame of play, once the objective is accepted")
         ->needs("--autoplay");
@@ -117,13 +119,15 @@ int main(int argc, char** argv) {
 
     sl::GameHooks hooks;
     hooks.registerComponents = [] { sl::registerGameComponents(); };
-    hooks.beforeFirstScene = [campaign, missions, stopWhenPlaying](sl::Engine& engine, const sl::AppOptions& opt) {
+    hooks.beforeFirstScene = [campaign, missions, stopWhenPlaying, trace](sl::Engine& engine,
+                                                                          const sl::AppOptions& opt) {
         sl::installStartupServices(engine, opt.ads, opt.headless);
         if (opt.autoplay) {
             sl::Autopilot& bot = sl::Autopilot::install(engine);
             bot.campaign = campaign;
             bot.missions = missions;
             bot.stopWhenPlaying = stopWhenPlaying;
+            bot.trace = trace;
             // A campaign reports each mission as it ends; a single mission's result is the run's
             // own summary line.
             if (campaign && opt.summary)

@@ -36,6 +36,10 @@ constexpr float kDegrees = 57.2957795f;
 // How long the ad networks keep a full-screen interstitial and a rewarded video up, and a little.
 constexpr double kInterstitialSeconds = 6.0;
 constexpr double kRewardedSeconds = 12.0;
+// A tap on Use: how long the finger stays down, and up before the next one. Both span more
+// than one physics step at any frame rate the game runs at.
+constexpr float kTapHold = 0.08f;
+constexpr float kTapGap = 0.12f;
 
 Vec3 flat(Vec3 v) {
     v.y = 0;
@@ -124,7 +128,8 @@ void Autopilot::missionStarted(Engine& engine) {
     closerAt_ = planAt_ = pathUntil_ = 0;
     goingFor_ = nullptr;
     scanAt_ = 0;
-    usePressed_ = false;
+    useDown_ = false;
+    useUpAt_ = -1;
     lastHp_ = 0;
     hurtAt_ = -10;
     side_ = 0;
@@ -246,7 +251,9 @@ void Autopilot::beginFrame(Engine& engine) {
             levelCount_ = missionsInScene > 0 ? missionsInScene : int(logic->levels.size());
         }
         ++missionFrames_;
+        doing("");
         playMission(engine, *logic);
+        if (trace) traceFrame(engine, *logic);
         return;
     }
     if (!finished_) onScreen(engine, scene);
@@ -254,7 +261,7 @@ void Autopilot::beginFrame(Engine& engine) {
 
 // ------------------------------------------------------------------ in a mission
 
-bool Autopilot::blocked(Engine& engine, Object& player, Vec3 dir) const {
+bool Autopilot::blocked(Engine& engine, const Object& player, Vec3 dir) const {
     PhysicsWorld* physics = PhysicsWorld::of(engine);
     auto* walker = player.getComponent<FPSRigidBodyWalker>();
     if (!physics || !walker) return false;
@@ -264,6 +271,7 @@ bool Autopilot::blocked(Engine& engine, Object& player, Vec3 dir) const {
     const Vec3 side = cross(axis::up, dir) * (r * 0.9f);
     const LayerMask mask = walker->clipMask ? LayerMask(walker->clipMask) : kAllLayers;
     if (nearMine(at, dir, lookAhead + r)) return true;
+    if (dropAhead(engine, player, dir, lookAhead * 0.5f)) return true;
     // Rays along the body's edges and middle, at the knees and at the head: cheap, and they
     // allocate nothing, unlike a swept shape.
     for (const float y : {-h * 0.5f + 0.3f, h * 0.5f - 0.15f}) {
@@ -275,6 +283,19 @@ bool Autopilot::blocked(Engine& engine, Object& player, Vec3 dir) const {
         }
     }
     return false;
+}
+
+bool Autopilot::dropAhead(Engine& engine, const Object& player, Vec3 dir, float reach) const {
+    PhysicsWorld* physics = PhysicsWorld::of(engine);
+    const auto* walker = player.getComponent<FPSRigidBodyWalker>();
+    if (!physics || !walker) return false;
+    const float h = walker->capsule ? walker->capsule->height : 2.0f;
+    const float r = walker->capsule ? walker->capsule->radius : 0.5f;
+    const LayerMask mask = walker->clipMask ? LayerMask(walker->clipMask) : kAllLayers;
+    // Straight down from a step ahead, at the body's middle: a floor within a safe fall below
+    // the feet, or the edge of a roof, a bridge or a gorge.
+    const Vec3 probe = player.position() + dir * (r + reach);
+    return !physics->raycast(probe, -axis::up, h * 0.5f + kSafeDrop, mask, QueryTriggers::Ignore);
 }
 
 Vec3 Autopilot::steer(Engine& engine, Object& player, Vec3 want) {
@@ -307,8 +328,9 @@ bool Autopilot::clearShot(Engine& engine, const Object& view, const Object& targ
     return hit->body && hit->object && hit->object->layer() == 11;
 }
 
-void Autopilot::trackProgress(Engine& engine, FPSPlayerController& pad, Vec3 at, bool driving) {
+void Autopilot::trackProgress(Engine& engine, FPSPlayerController& pad, const Object& player, bool driving) {
     const float now = static_cast<float>(engine.time().time);
+    const Vec3 at = player.position();
     if (!driving || checkTime_ < 0) {
         checkTime_ = now;
         checkAt_ = at;
@@ -327,12 +349,20 @@ void Autopilot::trackProgress(Engine& engine, FPSPlayerController& pad, Vec3 at,
     if (stallStart_ < 0) stallStart_ = now - 0.5f;
     longestStall_ = std::max(longestStall_, now - stallStart_);
     if (now - stallStart_ >= stallTime && detourUntil_ < now) {
-        // Something the rays missed holds it: hop and sidestep, then try again.
-        side_ = side_ != 0 ? -side_ : 1;
+        // Something the rays missed holds it: hop and sidestep, then try again; never towards
+        // an edge, and no hop where a drop is near.
+        stallStart_ = -1;
+        const Object* view = engine.findWithTag("MainCamera");
+        const Vec3 right = flat(view ? view->right() : player.right());
+        const Vec3 ahead = flat(view ? view->forward() : player.forward());
+        int side = side_ != 0 ? -side_ : 1;
+        if (dropAhead(engine, player, right * float(side), detourTime)) side = -side;
+        if (dropAhead(engine, player, right * float(side), detourTime)) return;
+        side_ = side;
         detourDir_ = Vec3(float(side_), 0, 0);
         detourUntil_ = now + detourTime;
-        pad.JumpButtonPressed();
-        stallStart_ = -1;
+        if (!dropAhead(engine, player, ahead, 1.0f) && !dropAhead(engine, player, -right * float(side), 0.5f))
+            pad.JumpButtonPressed();
     }
 }
 
@@ -354,9 +384,13 @@ bool Autopilot::fetchPickup(Engine& engine, FPSPlayerController& pad, const Obje
         if (Object* before = goingFor_.get(); before && !before->destroyed()) skipped_.emplace_back(before);
         goingFor_ = &pickup;
         goingSince_ = now;
+        unpromptedSince_ = -1;
+        // Time to walk there at a jog and round a wall or two, and to take it.
+        goingForTime_ = 6.0f + distance(pickup.position(), player.position()) / 3.0f;
     }
-    if (now - goingSince_ > 8.0f) {
+    if (now - goingSince_ > goingForTime_) {
         // It could not be reached or would not be taken: leave it be.
+        doing("give up on", &pickup);
         skipped_.emplace_back(&pickup);
         goingFor_ = nullptr;
         return false;
@@ -366,27 +400,82 @@ bool Autopilot::fetchPickup(Engine& engine, FPSPlayerController& pad, const Obje
     const Vec3 rel = pickup.position() - player.position();
     const Vec3 fwd = flat(view.forward());
     if (length(Vec3{rel.x, 0, rel.z}) > 1.2f) {
-        const Vec3 go = steer(engine, player, flat(rel));
+        doing("walk to", &pickup);
+        const Vec3 go = steer(engine, player, followPath(engine, player, pickup, flat(rel), now));
         const float yawErr = headingError(fwd, go);
         turnView(engine, pad, view, yawErr, -pitchOf(view.forward()));
         pad.yValue = std::abs(yawErr) < 25.0f ? 1.0f : 0.2f;
-        trackProgress(engine, pad, player.position(), true);
+        trackProgress(engine, pad, player, true);
         return true;
     }
-    // Close enough: stand, look at it and press Use, as the HUD's prompt asks.
+    // Close enough: stand, look at it and tap Use once the HUD's prompt names it, as a player
+    // does. The use ray reads the button on the physics step, and only a fresh press counts:
+    // the finger must lift between taps, or every tap after the first is lost.
+    doing("use", &pickup);
     const Vec3 sight = pickup.position() - view.position();
     const float yawErr = headingError(fwd, flat(sight));
     const float pitchErr = pitchOf(sight) - pitchOf(view.forward());
     turnView(engine, pad, view, yawErr, pitchErr);
     pad.yValue = 0;
-    trackProgress(engine, pad, player.position(), false);
-    if (angleBetween(view.forward(), sight) < 8.0f) {
+    trackProgress(engine, pad, player, false);
+    const auto* fps = player.getComponent<FPSPlayer>();
+    const bool prompted = fps && fps->useTarget.get() == &pickup;
+    if (!prompted && angleBetween(view.forward(), sight) < 8.0f) {
+        // On it and still no prompt: it lies under the feet or just out of reach. Step back
+        // from one too close to look down at, step in towards one too far; one that never
+        // offers itself is left be.
+        const float across = length(Vec3{rel.x, 0, rel.z});
+        pad.yValue = across < 0.7f ? -0.4f : 0.3f;
+        if (unpromptedSince_ < 0) unpromptedSince_ = now;
+        if (now - unpromptedSince_ > 2.5f) {
+            doing("give up on", &pickup);
+            skipped_.emplace_back(&pickup);
+            goingFor_ = nullptr;
+            unpromptedSince_ = -1;
+            return false;
+        }
+    } else {
+        unpromptedSince_ = -1;
+    }
+    if (prompted && !useDown_ && now >= useUpAt_ + kTapGap) {
         pad.OnPointerDownActionButton();
-        usePressed_ = true;
+        useDown_ = true;
+        useUpAt_ = now + kTapHold;
         // A pickup goes when taken; a switch stays, and one use is what it asks.
         if (!pickup.getComponent<Pickup>() && !pickup.getComponentInParent<Pickup>()) skipped_.emplace_back(&pickup);
     }
     return true;
+}
+
+void Autopilot::traceFrame(Engine& engine, GameLogic& logic) {
+    const float now = static_cast<float>(engine.time().time);
+    std::string what = doing_;
+    if (about_) what += std::string(" ") + about_->path();
+    if (what == traced_ && now < traceAt_) return;
+    traced_ = what;
+    traceAt_ = now + 0.5f;
+    const Object* player = logic.player.get();
+    const auto* fps = player ? player->getComponent<FPSPlayer>() : nullptr;
+    const WeaponBehavior* gun = fps ? fps->WeaponBehaviorComponent.get() : nullptr;
+    const Vec3 at = player ? player->position() : Vec3(0);
+    const float away = about_ && player ? distance(about_->position(), at) : 0.0f;
+    log::infof("autopilot: t={:.2f} {} d={:.1f} at=({:.1f}, {:.1f}, {:.1f}) hp={:.0f} gun={} {}+{}{} use={}",
+               now - float(missionStart_), what, away, at.x, at.y, at.z, fps ? fps->hitPoints : 0.0f,
+               gun ? gun->object().name() : "-", gun ? gun->bulletsLeft : 0, gun ? gun->ammo : 0,
+               gun && gun->IronsightsComponent && gun->IronsightsComponent->reloading ? " reloading" : "",
+               fps && fps->useTarget ? fps->useTarget->path() : "-");
+    if (std::string_view(doing_) == "idle") {
+        const int levelNo = logic.selectedLevel();
+        Object* level =
+            levelNo >= 1 && levelNo <= int(logic.levels.size()) ? logic.levels[size_t(levelNo - 1)].get() : nullptr;
+        if (Object* enemies = level ? level->findChild("Enemies") : nullptr)
+            for (Object* e : enemies->children()) {
+                const CharacterDamage* d = e->getComponent<CharacterDamage>();
+                log::infof("autopilot:   {} active={} destroyed={} dead={} hp={:.0f} at=({:.1f}, {:.1f}, {:.1f})",
+                           e->name(), e->activeInHierarchy(), e->destroyed(), d && d->dead(), d ? d->hitPoints : -1.0f,
+                           e->position().x, e->position().y, e->position().z);
+            }
+    }
 }
 
 bool Autopilot::passable(Engine& engine, const Object& player, Vec3 from, Vec3 to) const {
@@ -403,6 +492,8 @@ bool Autopilot::passable(Engine& engine, const Object& player, Vec3 from, Vec3 t
         auto hit = physics->raycast(from + axis::up * y, d, len, mask, QueryTriggers::Ignore);
         if (hit && !hit->body) return false;
     }
+    // A floor to stand on there: the way runs over a plank, not through the air beside it.
+    if (!physics->raycast(to, -axis::up, h * 0.5f + kSafeDrop, mask, QueryTriggers::Ignore)) return false;
     return !nearMine(from, d, len);
 }
 
@@ -457,7 +548,9 @@ Vec3 Autopilot::followPath(Engine& engine, const Object& player, const Object& t
         if (&target != pathTarget_.get()) path_.clear();
         pathTarget_ = const_cast<Object*>(&target);
     }
-    if (path_.empty() && now - closerAt_ > 3.0f && now > planAt_) {
+    // Getting no closer for a while, or a wall or an edge straight ahead: plan a way round.
+    const bool shut = path_.empty() && now > planAt_ && (now - closerAt_ > 3.0f || blocked(engine, player, want));
+    if (shut) {
         planAt_ = now + 4.0f;
         if (planPath(engine, player, target.position())) pathUntil_ = now + 12.0f;
         closerAt_ = now;
@@ -518,19 +611,37 @@ Object* Autopilot::nearestUnused(const std::vector<ObjectRef>& list, const Objec
     return best;
 }
 
-Object* Autopilot::wantedPickup(const Object& player, const WeaponBehavior* gun, float hitPoints) const {
-    const bool lowOnAmmo = !gun || gun->unarmed || gun->ammo + gun->bulletsLeft < 2 * std::max(gun->bulletsPerClip, 1);
-    const bool hurt = hitPoints < 75.0f;
+// Ammunition for a gun in hand with room for it, or a gun: what taking the pickup would add.
+bool Autopilot::feeds(const Object& owner) {
+    auto gunOf = [](const ObjectRef& ref) {
+        const Object* o = ref.get();
+        return o ? o->getComponent<WeaponBehavior>() : nullptr;
+    };
+    if (const auto* ammo = owner.getComponent<AmmoPickup>()) {
+        const WeaponBehavior* w = gunOf(ammo->weaponObj);
+        return w && w->haveWeapon && w->ammo < w->maxAmmo;
+    }
+    if (const auto* weapon = owner.getComponent<WeaponPickup>()) {
+        const WeaponBehavior* w = gunOf(weapon->weaponObj);
+        return w && (!w->haveWeapon || (weapon->removeOnUse && w->isGun() && w->ammo < w->maxAmmo));
+    }
+    return false;
+}
+
+Object* Autopilot::wantedPickup(const Object& player, const WeaponBehavior* gun, float hitPoints, bool dry,
+                                bool healOnly) const {
+    const bool lowOnAmmo = !healOnly && (dry || !gun || gun->unarmed ||
+                                         gun->ammo + gun->bulletsLeft < 2 * std::max(gun->bulletsPerClip, 1));
+    const bool hurt = hitPoints < 75.0f && !dry;
     Object* best = nullptr;
-    float bestDist = 16.0f;  // farther ones are not worth the walk
+    // Farther ones are not worth the walk while it can still shoot, nor under fire.
+    float bestDist = dry ? 60.0f : healOnly ? 12.0f : 16.0f;
     for (const ObjectRef& ref : pickups_) {
         Object* o = ref.get();
         if (!o || o->destroyed() || !o->activeInHierarchy()) continue;
         if (skipped(o)) continue;
         const Object* owner = o->getComponent<Pickup>() ? o : o->parent();
-        const bool useful =
-            owner && ((hurt && owner->getComponent<HealthPickup>()) ||
-                      (lowOnAmmo && (owner->getComponent<AmmoPickup>() || owner->getComponent<WeaponPickup>())));
+        const bool useful = owner && ((hurt && owner->getComponent<HealthPickup>()) || (lowOnAmmo && feeds(*owner)));
         if (!useful) continue;
         const float d = distance(o->position(), player.position());
         if (d < bestDist) bestDist = d, best = o;
@@ -569,7 +680,21 @@ Object* Autopilot::chooseTarget(Engine& engine, Object* level, const Object& vie
     return seen ? seen : nearest ? nearest : hidden;
 }
 
-void Autopilot::manageWeapon(FPSPlayerController& pad, const WeaponBehavior* gun, bool threatened, float now) {
+// What a gun is worth in a fight `range` away, as a careful player would choose: the sniper
+// rifle's single heavy shot for the far ones, the shotgun's spray close in, otherwise the gun that
+// puts out the most damage in spaced, aimed shots that land. 0: not a gun, or nothing to fire.
+float Autopilot::worth(const WeaponBehavior& w, float range) {
+    if (!w.haveWeapon || !w.isGun() || w.bulletsLeft + w.ammo <= 0) return 0;
+    if (w.damage >= 100) return range > kLongRange ? 1000.0f : 1.0f;
+    if (w.projectileCount > 1) return range < kCloseRange ? 900.0f : 2.0f;
+    // Through the sights the spread is a third; a chest is about 0.6 wide and tall.
+    const float scatter = w.shotSpread / 3.0f * std::max(range, 1.0f);
+    const float lands = std::min(1.0f, 0.3f / std::max(scatter, 1e-4f));
+    return float(w.damage) / (w.fireRate + 0.05f) * lands * lands;
+}
+
+void Autopilot::manageWeapon(FPSPlayerController& pad, const WeaponBehavior* gun, bool threatened, float now,
+                             float range) {
     if (!accepted_ || now < acceptedAt_ + 3.0f || now < changeAt_) return;
     const PlayerWeapons* rack = gun ? gun->PlayerWeaponsComponent.get() : nullptr;
     if (rack && rack->switching) return;
@@ -580,6 +705,21 @@ void Autopilot::manageWeapon(FPSPlayerController& pad, const WeaponBehavior* gun
         pad.ChangeWeaponPressed();
         changeAt_ = now + 1.5f;
         return;
+    }
+    // A better gun for this range in the rack: change while nobody is in sight, or at once when
+    // the one in hand is plainly wrong for it (the sniper rifle close in).
+    if (rack && !reloading) {
+        int best = -1;
+        float bestWorth = worth(*gun, range);
+        const float mine = bestWorth;
+        for (int i = 0; i <= rack->lastSlot(); ++i)
+            if (const WeaponBehavior* w = rack->weaponAt(i); w && w != gun && worth(*w, range) > bestWorth * 1.3f)
+                best = i, bestWorth = worth(*w, range);
+        if (best >= 0 && (!threatened || mine <= 2.0f)) {
+            pad.ChangeWeaponPressed();
+            changeAt_ = now + 1.0f;
+            return;
+        }
     }
     if (reloading || now < reloadAt_) return;
     // Reload an empty magazine at once, a half-empty one while nobody is in sight.
@@ -596,6 +736,7 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
     const float now = static_cast<float>(engine.time().time);
     // The objective panel's Accept button also readies the first weapon: tap it as a finger does.
     if (logic.TypeWriterPanel && logic.TypeWriterPanel->activeInHierarchy()) {
+        doing("objective");
         pad->xValue = pad->yValue = pad->xLook = pad->yLook = 0;
         if (engine.time().realTime >= nextTapAt_ && tap(engine, "GameLogic.AcceptBtn")) {
             nextTapAt_ = engine.time().realTime + 0.5;
@@ -613,6 +754,7 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
     // The extra-time offer waits for an answer for ever; a bot must reach an outcome, so it
     // declines and the mission ends as lost.
     if (logic.ExtrapopUp && logic.ExtrapopUp->activeInHierarchy()) {
+        doing("decline extra time");
         pad->fireHold = false;
         if (engine.time().realTime >= nextTapAt_ && tap(engine, "GameLogic.No"))
             nextTapAt_ = engine.time().realTime + 0.5;
@@ -626,10 +768,12 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
     const WeaponBehavior* gun = fps ? fps->WeaponBehaviorComponent.get() : nullptr;
     bool visible = false;
     Object* target = view ? chooseTarget(engine, level, *view, *player, visible) : nullptr;
-    // Use is a tap: the finger lifts the frame after it went down.
-    if (usePressed_) {
+    // How far the fight to come is, for the choice of gun.
+    const float range = target ? distance(target->position(), player->position()) : 20.0f;
+    // Use is a tap: the finger stays down long enough for a physics step to see it.
+    if (useDown_ && now >= useUpAt_) {
         pad->OnPointerUpActionButton();
-        usePressed_ = false;
+        useDown_ = false;
     }
     if (level && now >= scanAt_) {
         pickups_.clear();
@@ -638,18 +782,27 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
         scanLevel(*level);
         scanAt_ = now + 0.5f;
     }
-    // With nobody in sight, ammunition or first aid close by is worth the detour.
-    if (view && !visible)
-        if (Object* pickup = wantedPickup(*player, gun, fps ? fps->hitPoints : 100.0f))
+    // With nobody in sight, ammunition or first aid close by is worth the detour; with nothing
+    // left to shoot, ammunition anywhere is, whoever is watching.
+    bool dry = !gun || worth(*gun, range) <= 0;
+    if (const PlayerWeapons* rack = gun ? gun->PlayerWeaponsComponent.get() : nullptr; rack && dry)
+        for (int i = 0; i <= rack->lastSlot(); ++i)
+            if (const WeaponBehavior* w = rack->weaponAt(i); w && worth(*w, range) > 0) dry = false;
+    // Badly hurt, first aid a few steps off comes before the fight, as does one already on the way.
+    const float hp = fps ? fps->hitPoints : 100.0f;
+    const bool urgent = hp < 50.0f || (goingFor_ && hp < 75.0f);
+    if (view && (!visible || dry || urgent))
+        if (Object* pickup = wantedPickup(*player, gun, hp, dry, visible && !dry))
             if (fetchPickup(engine, *pad, *view, *player, *pickup, now)) {
-                manageWeapon(*pad, gun, false, now);
+                manageWeapon(*pad, gun, false, now, range);
                 return;
             }
     if (!view || !target) {
+        doing("idle");
         pad->xValue = pad->yValue = pad->xLook = pad->yLook = 0;
         pad->fireHold = false;
-        trackProgress(engine, *pad, player->position(), false);
-        manageWeapon(*pad, gun, false, now);
+        trackProgress(engine, *pad, *player, false);
+        manageWeapon(*pad, gun, false, now, range);
         return;
     }
 
@@ -658,7 +811,7 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
     if (!target->activeInHierarchy())
         if (Object* device = nearestUnused(switches_, *player, std::numeric_limits<float>::max()))
             if (fetchPickup(engine, *pad, *view, *player, *device, now)) {
-                manageWeapon(*pad, gun, false, now);
+                manageWeapon(*pad, gun, false, now, range);
                 return;
             }
     const Vec3 aimAt = aimPoint(*target);
@@ -678,10 +831,13 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
     // Walk on until there is a clear shot in range; while reloading in sight, step aside.
     Vec3 go = want;
     float forward = 0, sideways = 0;
+    doing(fighting ? "fight" : visible ? "close in on" : target->activeInHierarchy() ? "hunt" : "spring", target);
     if (now < detourUntil_) {
+        doing("sidestep", target);
         sideways = detourDir_.x;
         forward = 0.3f;
     } else if (fighting && reloading) {
+        doing("dodge while reloading", target);
         if (now > strafeFlipAt_) strafe_ = -strafe_, strafeFlipAt_ = now + 1.2f;
         sideways = float(strafe_);
         forward = -0.4f;
@@ -690,6 +846,7 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
         forward = -1.0f;
     } else if (!fighting) {
         go = steer(engine, *player, followPath(engine, *player, *target, want, now));
+        if (!path_.empty()) doing(visible ? "close in on (path)" : "hunt (path)", target);
     }
 
     // The view turns onto the aim point: yaw toward where it walks when nothing is in sight.
@@ -727,8 +884,8 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
         visible && !reloading && aimErr < slack && dist < (aiming ? fireRange : engageRange) && now >= nextShotAt_;
     pad->fireHold = shoot;
     if (shoot) nextShotAt_ = now + (gun ? gun->fireRate : 0.1f) + shotPause;
-    trackProgress(engine, *pad, player->position(), !fighting && now >= detourUntil_);
-    manageWeapon(*pad, gun, visible, now);
+    trackProgress(engine, *pad, *player, !fighting && now >= detourUntil_);
+    manageWeapon(*pad, gun, visible, now, range);
 }
 
 }  // namespace sl

@@ -74,6 +74,9 @@ public:
     float fireRange = 45.0f;     // fires at an enemy in its sights within this distance
     bool crouchToFight = false;  // kneels while it aims
     float shotPause = 0.05f;     // seconds between single shots beyond the gun's own rate
+    // Logs what the bot is doing and why, whenever that changes and twice a second besides: a
+    // lost mission can be read back from its log.
+    bool trace = false;
 
     // The longest time, in seconds of game time, the bot pushed on without getting anywhere
     // (closer than 0.25 units a second); the headless demo reports it.
@@ -93,13 +96,19 @@ private:
     void liftFinger(Engine& engine);
 
     Object* chooseTarget(Engine& engine, Object* level, const Object& view, const Object& player, bool& visible);
-    void manageWeapon(FPSPlayerController& pad, const WeaponBehavior* gun, bool threatened, float now);
+    void manageWeapon(FPSPlayerController& pad, const WeaponBehavior* gun, bool threatened, float now, float range);
+    static constexpr float kLongRange = 40.0f, kCloseRange = 6.0f;
+    static float worth(const WeaponBehavior& gun, float range);
     // The free heading (unit, flat) nearest `want`, or `want` when every one is blocked.
     Vec3 steer(Engine& engine, Object& player, Vec3 want);
-    bool blocked(Engine& engine, Object& player, Vec3 dir) const;
+    bool blocked(Engine& engine, const Object& player, Vec3 dir) const;
     // Nothing solid between the view and the point.
     bool clearShot(Engine& engine, const Object& view, const Object& target, Vec3 at) const;
-    void trackProgress(Engine& engine, FPSPlayerController& pad, Vec3 at, bool driving);
+    void trackProgress(Engine& engine, FPSPlayerController& pad, const Object& player, bool driving);
+    // The floor ends `reach` beyond the body along `dir` (unit, flat): more than `kSafeDrop`
+    // below the feet there, or nothing at all.
+    static constexpr float kSafeDrop = 2.2f;
+    bool dropAhead(Engine& engine, const Object& player, Vec3 dir, float reach) const;
     void turnView(Engine& engine, FPSPlayerController& pad, const Object& view, float yawErr, float pitchErr) const;
     // Walks to the pickup and takes it; false once it has given up on it.
     bool fetchPickup(Engine& engine, FPSPlayerController& pad, const Object& view, Object& player, Object& pickup,
@@ -107,8 +116,18 @@ private:
     // The level's pickups (their usable objects) and mines, gathered twice a second.
     void scanLevel(Object& o);
     // The pickup worth a detour now (ammunition or a gun when running low, first aid when hurt).
-    Object* wantedPickup(const Object& player, const WeaponBehavior* gun, float hitPoints) const;
+    // `dry`: no gun in the rack has a round left, and ammunition farther off is worth the walk;
+    // `healOnly`: in a fight, only first aid close by is.
+    Object* wantedPickup(const Object& player, const WeaponBehavior* gun, float hitPoints, bool dry,
+                         bool healOnly) const;
+    static bool feeds(const Object& pickupOwner);
     bool skipped(const Object* o) const;
+    // What the bot is about this frame, for the trace.
+    void doing(const char* what, const Object* about = nullptr) {
+        doing_ = what;
+        about_ = about;
+    }
+    void traceFrame(Engine& engine, GameLogic& logic);
     // The nearest live object of `list` within `within` that was not given up on.
     Object* nearestUnused(const std::vector<ObjectRef>& list, const Object& player, float within) const;
     // Way round walls: a coarse grid searched when the straight way gets no closer.
@@ -151,11 +170,16 @@ private:
     ObjectRef pathTarget_;
     float bestDist_ = 0, closerAt_ = 0, planAt_ = 0, pathUntil_ = 0;
     ObjectRef goingFor_;
-    float scanAt_ = 0, goingSince_ = 0;
-    bool usePressed_ = false;
+    float scanAt_ = 0, goingSince_ = 0, goingForTime_ = 0, unpromptedSince_ = -1;
+    bool useDown_ = false;
+    float useUpAt_ = -1;
     float strafeFlipAt_ = 0, nextShotAt_ = 0, lastHp_ = 0, hurtAt_ = -10;
     bool aiming_ = false;
     Vec3 checkAt_{0}, detourDir_{0};
+    const char* doing_ = "";
+    const Object* about_ = nullptr;
+    std::string traced_;
+    float traceAt_ = 0;
 };
 
 }  // namespace sl
