@@ -36,6 +36,12 @@ def rect(amin, amax=None, pivot=(0.5, 0.5), size=(100, 100), offset=(0, 0)):
             "size": list(size), "offset": list(offset)}
 
 
+def safe(r):
+    """Kept clear of a phone's camera cut-out: for what is pinned to the screen's edges."""
+    r["safeArea"] = True
+    return r
+
+
 def fill():
     return rect((0, 0), (1, 1), size=(0, 0))
 
@@ -94,15 +100,20 @@ def armory():
     cards, objects = [], []
     card_w, gap = 320, 16
     total = 5 * card_w + 4 * gap
+    longest = max(gun_extent(make_weapons.GUNS[g][1]())[1][0] - gun_extent(make_weapons.GUNS[g][1]())[0][0]
+                  for g in range(1, 6))
     for gun in range(1, 6):
         name, parts_fn, t = make_weapons.GUNS[gun]
         parts = parts_fn()
         lo, hi = gun_extent(parts)
         length, height = hi[0] - lo[0], hi[1] - lo[1]
         # The picture camera stands to the gun's side, far enough for its whole length to fill
-        # about four fifths of the frame (34 degrees high, 320 x 230) and its height to fit.
+        # about four fifths of the frame (34 degrees high, 320 x 230) and its height to fit. A
+        # short gun is framed as if it were at least half as long as the longest, so the pistol
+        # reads as the small gun it is rather than filling its card.
         half = math.tan(math.radians(34 / 2))
-        dist = max(length / (0.8 * 2 * half * 320 / 230), height / (0.7 * 2 * half)) + 0.05
+        framed = max(length, 0.5 * longest)
+        dist = max(framed / (0.8 * 2 * half * 320 / 230), height / (0.55 * 2 * half)) + 0.05
         base = [200.0 * gun, 50.0, 0.0]
         objects.append({"name": f"{name}Stand", "position": base, "children": [
             {"name": "Turntable", "children": [
@@ -110,7 +121,7 @@ def armory():
                  "children": parts}]},
             {"name": "Camera", "position": [dist, 0.0, 0], "rotation": [0, -90, 0], "components": [
                 {"type": "Camera", "fieldOfView": 34, "nearClip": 0.05, "farClip": 20, "depth": gun,
-                 "clearColor": [0.13, 0.15, 0.12, 1], "viewport": [0, 0, 0, 0]},
+                 "clearColor": [0.27, 0.3, 0.25, 1], "viewport": [0, 0, 0, 0]},
                 {"type": "GunPreview", "picture": {"ref": f"ArmoryCanvas/Cards/Card{gun}/Picture"},
                  "model": {"ref": f"{name}Stand/Turntable"}}]}]})
         x = -total / 2 + card_w / 2 + (gun - 1) * (card_w + gap)
@@ -157,15 +168,16 @@ def armory():
                                outline=[0.95, 0.72, 0.22, 0.9], raycastTarget=False)],
                       "children": [label("Label", fill(), "IN HAND", 40, GOLD, face="condensed", bold=True)]}]}]})
     canvas = {"name": "ArmoryCanvas", "components": [
-        {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 0}],
+        {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "expand": True,
+         "sortOrder": 0}],
         "children": [
             {"name": "Stripe", "components": [rect((0.5, 0), pivot=(0.5, 0.5), size=(4000, 6), offset=(0, 112)),
                                               image(GOLD, raycastTarget=False)]},
             label("Title", rect((0.5, 0), pivot=(0.5, 0), size=(900, 100), offset=(0, 10)), "ARMORY", 92, GOLD,
                   face="display"),
-            label("Balance", rect((1, 0), pivot=(1, 0), size=(420, 70), offset=(-40, 24)), "COINS 0", 52, WHITE,
-                  "Right", face="condensed", bold=True),
-            button("BackButton", rect((0, 0), pivot=(0, 0), size=(230, 90), offset=(40, 14)), "BACK",
+            label("Balance", safe(rect((1, 0), pivot=(1, 0), size=(420, 70), offset=(-40, 24))), "COINS 0", 52,
+                  WHITE, "Right", face="condensed", bold=True),
+            button("BackButton", safe(rect((0, 0), pivot=(0, 0), size=(230, 90), offset=(40, 14))), "BACK",
                    "ArmoryUIManager.BackPressed", None, OLIVE, target="ArmoryUIManager"),
             {"name": "Cards", "components": [fill()], "children": cards},
             label("Hint", rect((0.5, 1), pivot=(0.5, 1), size=(1700, 50), offset=(0, -18)),
@@ -179,7 +191,7 @@ def armory():
             {"type": "Camera", "depth": -1, "clearColor": DARK, "cullingMask": 0}]},
         {"name": "Light", "rotation": [35, -50, 0], "components": [
             {"type": "Light", "lightType": "directional", "color": [1, 0.95, 0.85, 1], "intensity": 1.3},
-            {"type": "RenderSettings", "ambient": [0.5, 0.5, 0.52, 1], "sky": False, "fog": False}]},
+            {"type": "RenderSettings", "ambient": [0.62, 0.62, 0.64, 1], "sky": False, "fog": False}]},
     ] + objects + [
         canvas,
         {"name": "ArmoryUIManager", "components": [
@@ -310,7 +322,8 @@ def settings_panel():
     fix_targets(panel, "Settings")
     p = root
     return {"name": "Settings", "components": [
-        {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 60},
+        {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "expand": True,
+         "sortOrder": 60},
         {"type": "SettingsScreen", "panel": {"ref": p},
          "look": {"ref": p + "/Look/LookSlider"}, "aim": {"ref": p + "/Aim/AimSlider"}, "fov": {"ref": p + "/Fov/FovSlider"},
          "music": {"ref": p + "/Music/MusicSlider"}, "sound": {"ref": p + "/Sound/SoundSlider"},

@@ -64,9 +64,11 @@ MODELS = {
 }
 
 
-# The packaged tree's trunk and crown, in file units: heights and the crown's floor above the trunk's.
+# The packaged tree's trunk and crown, in file units: sizes and the crown's floor above the trunk's.
 TRUNK_HEIGHT = 64.14
+TRUNK_WIDTH = 85.0
 CROWN_HEIGHT = 62.66
+CROWN_WIDTH = 115.0
 CROWN_FLOOR = 2.1
 
 
@@ -160,8 +162,10 @@ class Level:
 
     def patch(self, name, pos, size, material, color, y=0.02):
         """A flat strip on the ground (a road, a puddle of gravel): looks only."""
-        self.add("Dressing", {"name": name, "position": [pos[0], y, pos[1]], "components": [
-            {"type": "MeshRenderer", "mesh": {"plane": size}, "material": material, "color": list(color)}]})
+        mr = {"type": "MeshRenderer", "mesh": {"plane": size}, "material": material, "color": list(color)}
+        if not material:
+            del mr["material"]
+        self.add("Dressing", {"name": name, "position": [pos[0], y, pos[1]], "components": [mr]})
 
     def deco(self, name, pos, mesh, color, material=None, rot=None, group="Dressing", lit=True):
         mr = {"type": "MeshRenderer", "mesh": mesh, "color": list(color)}
@@ -212,20 +216,23 @@ class Level:
                           "grass", group="Trees")
         self.deco(name + "Crown2", [x, y + trunk + h * 0.05, z], {"cone": [h * 0.3, h * 0.42]}, tint, "grass",
                   group="Trees")
-        # The packaged tree is a trunk and a crown drawn at one scale, the trunk's height to h: the
-        # crown's file floor stands 2.1 units above the trunk's, and it is 62.66 units tall.
+        # The packaged tree is a trunk and a crown drawn at one scale, the trunk's height to h, and
+        # slimmed across (the file's crown is nearly twice as wide as tall, which walls off a
+        # wood). The crown's file floor stands 2.1 units above the trunk's.
         k = h / TRUNK_HEIGHT
-        wide = [4 * h, 0, 4 * h]
+        across = 0.65 * k
+        turn = [0, (x * 53 + z * 29) % 360, 0]
         o["components"].append({"type": "PropModel", "model": "models/tree_trunk.md2", "skin": "models/tree_trunk.png",
-                                "fit": [wide[0], round(h, 3), wide[2]], "offset": [0, round(h / 2 - trunk / 2, 3), 0],
-                                "keepShape": True, "turn": [0, (x * 53 + z * 29) % 360, 0]})
+                                "fit": [round(TRUNK_WIDTH * across, 3), round(h, 3), round(TRUNK_WIDTH * across, 3)],
+                                "offset": [0, round(h / 2 - trunk / 2, 3), 0], "turn": turn})
         crown_h = CROWN_HEIGHT * k
-        floor = y + CROWN_FLOOR * k
+        centre = y + CROWN_FLOOR * k + crown_h / 2
         crown["components"].append({
-            "type": "PropModel", "model": "models/tree_crown.md2", "skin": "models/tree_crown.png", "cutout": 0.5,
-            "color": tint_for(tint, 0.5, 0.75), "fit": [wide[0], round(crown_h, 3), wide[2]],
-            "offset": [0, round(floor + crown_h / 2 - (y + trunk + h * 0.28), 3), 0], "keepShape": True,
-            "turn": [0, (x * 53 + z * 29) % 360, 0], "covers": [{"ref": "Trees/%sCrown2" % name}]})
+            "type": "PropModel", "model": "models/tree_crown.md2", "skin": "models/tree_crown.png", "cutout": 0.35,
+            "color": tint_for(tint, 0.6, 0.6),
+            "fit": [round(CROWN_WIDTH * across, 3), round(crown_h, 3), round(CROWN_WIDTH * across, 3)],
+            "offset": [0, round(centre - (y + trunk + h * 0.28), 3), 0], "turn": turn,
+            "covers": [{"ref": "Trees/%sCrown2" % name}]})
 
     def rock(self, name, x, z, r=1.5, y=0.0, color=rgba(0.5, 0.48, 0.45)):
         o = self.box("Cover", name, [x, y + r * 0.35, z], [r * 1.6, r * 0.9, r * 1.3], "concrete", color, "Stone",
@@ -337,9 +344,9 @@ class Level:
         self.add("Movers", {"name": name + "Near", "position": a})
         self.add("Movers", {"name": name + "Far", "position": b})
 
-    def water(self, name, pos, size, surface_size, tiling):
+    def water(self, name, pos, size, surface_size, tiling, **look):
         """A body of water to swim in: the volume (its top is the surface) and the rippled surface."""
-        surface = water_surface_obj("Surface", [0, size[1] / 2, 0], surface_size, tiling)
+        surface = water_surface_obj("Surface", [0, size[1] / 2, 0], surface_size, tiling, **look)
         self.volume(name, pos, size, {
             "type": "WaterZone", "underwaterSound": "underwater.wav", "underwaterFogEnabled": True,
             "underwaterFogColor": rgba(0.1, 0.26, 0.32), "underwaterLightColor": rgba(0.2, 0.34, 0.4),
@@ -407,12 +414,13 @@ def beam_cone(height, color):
          "bottomRadius": round(height * 0.42, 2), "color": [color[0], color[1], color[2], 0.16]}]}
 
 
-def water_surface_obj(name, pos, size, tiling):
+def water_surface_obj(name, pos, size, tiling, color=rgba(0.5, 0.72, 0.8, 0.8),
+                      noise=(rgba(0.14, 0.3, 0.36), rgba(0.3, 0.5, 0.56))):
     """A see-through, rippled surface whose pattern drifts (ScrollingWater)."""
     return {"name": name, "position": pos, "tag": "Water", "components": [
-        {"type": "MeshRenderer", "mesh": {"plane": size}, "color": rgba(0.5, 0.72, 0.8, 0.8), "transparent": True,
+        {"type": "MeshRenderer", "mesh": {"plane": size}, "color": color, "transparent": True,
          "tiling": tiling,
-         "texture": {"noise": {"size": 64, "seed": 7, "a": rgba(0.14, 0.3, 0.36), "b": rgba(0.3, 0.5, 0.56)}}},
+         "texture": {"noise": {"size": 64, "seed": 7, "a": noise[0], "b": noise[1]}}},
         {"type": "ScrollingWater", "speed": [0.12, 0.05]}]}
 
 
@@ -622,12 +630,19 @@ def level4():
     L.light([28, -55, 0], rgba(1, 0.82, 0.6), 1.0, rgba(0.4, 0.42, 0.48), rgba(0.72, 0.74, 0.8), 20, 150,
             rgba(0.26, 0.42, 0.7), rgba(0.86, 0.78, 0.7), rgba(0.3, 0.32, 0.34))
     # The quay runs from the warehouse front (z -40) to its edge at z 16; water beyond.
-    L.box("Geometry", "Quay", [0, -0.5, -12], [90, 1, 56], "asphalt", rgba(0.6, 0.6, 0.62), "Stone", layer=0)
+    # Pale concrete, so the quay reads in daylight and the water beyond stands out against it.
+    L.box("Geometry", "Quay", [0, -0.5, -12], [90, 1, 56], "concrete", rgba(0.78, 0.76, 0.72), "Stone", layer=0)
     L.box("Geometry", "QuayEdge", [0, -1.5, 16.2], [90, 3, 0.6], "concrete", rgba(0.5, 0.5, 0.5))
     L.box("Geometry", "Seabed", [0, -4.5, 45], [90, 1, 58], "sand", rgba(0.3, 0.32, 0.28), "Dirt", layer=0)
     L.box("Geometry", "Slipway", [-36, -2.0, 22], [8, 0.5, 14], "concrete", rgba(0.5, 0.5, 0.48), "Stone",
           rot=[-17, 0, 0])
-    L.water("Harbour", [0, -2.45, 45], [90, 3.1, 58], [96, 64], [20, 13])
+    # A clear harbour blue, brighter than the default pool, to read from the quay at a low angle.
+    L.water("Harbour", [0, -2.45, 45], [90, 3.1, 58], [96, 64], [20, 13], color=rgba(0.3, 0.62, 0.78, 0.9),
+            noise=(rgba(0.18, 0.42, 0.56), rgba(0.5, 0.74, 0.84)))
+    # Painted safety lines along the edge and down the lanes between the stacks: looks only.
+    L.patch("EdgeLine", (8, 14.2), [72, 0.35], None, rgba(0.92, 0.74, 0.12), y=0.015)
+    for i, x in enumerate((-32, -4, 14, 32)):
+        L.patch("LaneLine%d" % i, (x, -12), [0.25, 44], None, rgba(0.9, 0.86, 0.7), y=0.015)
     L.walls((45, 74), 3, "concrete", rgba(0.5, 0.5, 0.5))
     L.groups["Geometry"] = [o for o in L.groups["Geometry"] if o["name"] != "Wall1"]
     L.box("Geometry", "WarehouseFront", [0, 5, -40.5], [90, 10, 1], "brick", rgba(0.66, 0.5, 0.42))
@@ -651,13 +666,19 @@ def level4():
     L.box("Buildings", "CraneLegA", [4, 7, 10], [1, 14, 1], "metal", rgba(0.8, 0.6, 0.15), "Metal")
     L.box("Buildings", "CraneLegB", [4, 7, 3], [1, 14, 1], "metal", rgba(0.8, 0.6, 0.15), "Metal")
     L.deco("CraneBoom", [4, 14.5, 14], {"box": [1.2, 1.2, 26]}, rgba(0.8, 0.6, 0.15), "metal", group="Buildings")
-    L.box("Buildings", "Ship", [-8, 1.5, 42], [14, 6, 30], "metal", rgba(0.3, 0.34, 0.38), "Metal", layer=SOLID)
+    L.box("Buildings", "Ship", [-8, 1.5, 42], [14, 6, 30], "metal", rgba(0.46, 0.16, 0.13), "Metal", layer=SOLID)
     L.deco("ShipBridge", [-8, 6.5, 50], {"box": [9, 4, 6]}, rgba(0.85, 0.85, 0.82), "metal", group="Buildings")
     for i in range(4):
         L.box("Cover", "Bollard%d" % i, [-20 + i * 14, 0.4, 14.6], [0.5, 0.8, 0.5], "metal",
               rgba(0.2, 0.2, 0.22), "Metal")
     for i, x in enumerate((-30, -6, 18, 38)):
         L.lamp("Lamp%d" % i, x, 12, 7, intensity=0.6)
+    # A lorry waiting at the warehouse front and crates stacked in its corner, out of the fights.
+    dress(L.box("Cover", "Lorry", [30, 1.5, -37], [2.6, 3, 8], "metal", rgba(0.3, 0.34, 0.26), "Metal",
+                rot=[0, 90, 0]), "truck", [2.6, 3, 8])
+    for i, (x, z, yaw) in enumerate([(-42, -37, 0), (-42, -34.6, 12), (-39.6, -37.4, 5)]):
+        L.crate("Stack%d" % i, x, z, 2.0, yaw=yaw)
+    L.crate("Stack3", -42, -37, 1.6, 2.0, 20)
     L.enemy("patroller", [-6, 1, 8], 90, route=1)
     L.enemy("guard", [14, 1, -12], 220)
     L.enemy("guard", [30, 1, 10], 200)

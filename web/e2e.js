@@ -340,6 +340,11 @@ async function main() {
     const moved = Math.hypot(...after.player.map((v, i) => v - before.player[i]));
     say(`player moved ${moved.toFixed(2)} units (${before.player} -> ${after.player})`);
     if (!(moved > 0.5)) throw new Error("the joystick drag did not move the player");
+    // The mission's music and loop are packaged OGG, decoded in the page and streamed.
+    const audioLines = lines.filter((l) => l.includes("audio: "));
+    say(`sound: ${audioLines.filter((l) => l.includes("backend")).map((l) => l.replace(/.*audio: /, "")).join("; ") || "no backend reported"}`);
+    const soundFaults = audioLines.filter((l) => /stays silent|could not be|cannot be opened/.test(l));
+    if (soundFaults.length) throw new Error(`sound faults in the browser:\n  ${soundFaults.join("\n  ")}`);
 
     // The web layer's limits, from inside the page against this server.
     const probes = await evaluate(`(async () => {

@@ -47,8 +47,14 @@ public:
         if (watcher_) watcher_->objectChanged(*this);
     }
     // One watcher per object (the physics world, for objects carrying colliders or bodies).
-    void setWatcher(ObjectWatcher* w) { watcher_ = w; }
+    // The slot is the watcher's own: where it keeps what it knows of this object, so it finds
+    // that without a lookup.
+    void setWatcher(ObjectWatcher* w, uint32_t slot = ~0u) {
+        watcher_ = w;
+        watchSlot_ = slot;
+    }
     ObjectWatcher* watcher() const { return watcher_; }
+    uint32_t watchSlot() const { return watchSlot_; }
     // Path from the scene root, "Levels/Level1/SpawnPoint".
     std::string path() const;
 
@@ -152,6 +158,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     size_t poolIndex_ = 0;
     ObjectWatcher* watcher_ = nullptr;
+    uint32_t watchSlot_ = ~0u;
     uint32_t nameSlot_ = ~0u, tagSlot_ = ~0u;  // places in the engine's name and tag index
 
     Vec3 localPos_{0};

@@ -52,6 +52,7 @@ struct CollisionProxy {
     bool inWorld = false;
     bool sole = false;         // the only collider on its object, and no body there either
     uint32_t boundAtStep = 0;  // the world's step count when the proxy was built
+    uint32_t slot = ~0u;       // index in the world's list of colliders while registered
 };
 
 // The Bullet side of one body.
@@ -61,6 +62,7 @@ struct BodyState {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btCollisionShape> empty;
     std::vector<Collider*> members;  // compound child i is members[i]
+    std::vector<Collider*> riders;   // triggers bound with this body as their owner
     bool direct = false;             // a single own-object collider used without a compound
     Vec3 offset{0};                  // object origin -> Bullet frame, in the object's axes
     Vec3 lastPos{0};
@@ -71,6 +73,7 @@ struct BodyState {
     bool shapeDirty = true;
     bool kinematicInWorld = false;
     bool toSync = false;  // in the world's list of bodies whose pose changed
+    uint32_t slot = ~0u;  // index in the world's list of bodies while registered
 };
 
 // Object pose without scale.

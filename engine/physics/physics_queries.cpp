@@ -225,16 +225,22 @@ struct ExactRayWalk final : btBroadphaseRayCallback {
         }
         m_lambda_max = c.length;
     }
+    float best() const { return cb.m_closestHitFraction * cb.length; }
+    // The box first: a candidate beyond the closest hit is dropped without reading its object.
     bool process(const btBroadphaseProxy* proxy) override {
-        if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
-        visit(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        const float b = best();
+        if (entryDistance(proxy->m_aabbMin, proxy->m_aabbMax, Vec3(0), cb.origin, invDir) >= b) return true;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (cb.f.passes(o)) test(o, b);
         return true;
     }
     // One candidate that already passed the filter.
     void visit(btCollisionObject* o) {
         const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-        const float best = cb.m_closestHitFraction * cb.length;
-        if (entryDistance(proxy->m_aabbMin, proxy->m_aabbMax, Vec3(0), cb.origin, invDir) >= best) return;
+        const float b = best();
+        if (entryDistance(proxy->m_aabbMin, proxy->m_aabbMax, Vec3(0), cb.origin, invDir) < b) test(o, b);
+    }
+    void test(btCollisionObject* o, float best) {
         exact::Hit h;
         switch (exact::ray(*o, cb.origin, cb.dir, best, h)) {
             case exact::Result::Miss:
@@ -311,6 +317,50 @@ struct ExactSweepWalk final : btBroadphaseRayCallback {
     }
 };
 
+// Walks one of the broadphase's trees along a ray, the nearer child first, leaving out every
+// subtree whose box starts beyond the closest hit so far. Bullet's own walk goes the ray's whole
+// length; a soldier's line of sight across a level stops at the first box in the way.
+void walkNearestFirst(const btDbvtNode* root, ExactRayWalk& walk,
+                      std::vector<std::pair<const btDbvtNode*, float>>& stack) {
+    if (!root) return;
+    // The slab test with the ray's signs taken once (Bullet's way): a parallel axis has a huge
+    // finite inverse, so no 0 * inf appears.
+    const btVector3 o = bt(walk.cb.origin);
+    const btVector3& inv = walk.m_rayDirectionInverse;
+    const unsigned sx = walk.m_signs[0], sy = walk.m_signs[1], sz = walk.m_signs[2];
+    auto entry = [&](const btDbvtNode* n) {
+        const btVector3* b = &n->volume.Mins();  // Mins() and Maxs() lie side by side
+        float t0 = (b[sx].x() - o.x()) * inv.x(), t1 = (b[1 - sx].x() - o.x()) * inv.x();
+        float y0 = (b[sy].y() - o.y()) * inv.y(), y1 = (b[1 - sy].y() - o.y()) * inv.y();
+        if (t0 > y1 || y0 > t1) return INFINITY;
+        t0 = std::max(t0, y0);
+        t1 = std::min(t1, y1);
+        float z0 = (b[sz].z() - o.z()) * inv.z(), z1 = (b[1 - sz].z() - o.z()) * inv.z();
+        if (t0 > z1 || z0 > t1) return INFINITY;
+        t0 = std::max(t0, z0);
+        t1 = std::min(t1, z1);
+        return t1 < 0 ? INFINITY : std::max(t0, 0.0f);
+    };
+    stack.clear();
+    if (float t = entry(root); t < walk.best()) stack.push_back({root, t});
+    while (!stack.empty()) {
+        auto [n, t] = stack.back();
+        stack.pop_back();
+        if (t >= walk.best()) continue;
+        if (n->isleaf()) {
+            walk.process(static_cast<const btBroadphaseProxy*>(n->data));
+            continue;
+        }
+        float t0 = entry(n->childs[0]), t1 = entry(n->childs[1]);
+        const btDbvtNode* c0 = n->childs[0];
+        const btDbvtNode* c1 = n->childs[1];
+        if (t1 < t0) std::swap(t0, t1), std::swap(c0, c1);
+        const float b = walk.best();
+        if (t1 < b) stack.push_back({c1, t1});
+        if (t0 < b) stack.push_back({c0, t0});
+    }
+}
+
 bool inside(Vec3 mn, Vec3 mx, Vec3 outerMin, Vec3 outerMax) {
     return glm::all(glm::greaterThanEqual(mn, outerMin)) && glm::all(glm::lessThanEqual(mx, outerMax));
 }
@@ -346,18 +396,9 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     ExactRayWalk walk(cb);
     // The fixed set first, so the walk through the moving set stops at the closest hit so far;
     // and none at all when nothing in it is on the ray's layers.
-    struct Leaves final : btDbvt::ICollide {
-        ExactRayWalk& walk;
-        explicit Leaves(ExactRayWalk& w) : walk(w) {}
-        void Process(const btDbvtNode* leaf) override { walk.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
-    } leaves(walk);
     auto& bp = impl_->broadphase;
-    const btVector3 from = walk.from.getOrigin(), to = walk.to.getOrigin(), none(0, 0, 0);
-    bp.m_sets[1].rayTestInternal(bp.m_sets[1].m_root, from, to, walk.m_rayDirectionInverse, walk.m_signs, len, none,
-                                 none, impl_->rayStack, leaves);
-    if (mask & movingLayers())
-        bp.m_sets[0].rayTestInternal(bp.m_sets[0].m_root, from, to, walk.m_rayDirectionInverse, walk.m_signs,
-                                     cb.m_closestHitFraction * len, none, none, impl_->rayStack, leaves);
+    walkNearestFirst(bp.m_sets[1].m_root, walk, impl_->rayStack);
+    if (mask & movingLayers()) walkNearestFirst(bp.m_sets[0].m_root, walk, impl_->rayStack);
     if (!cb.found) return std::nullopt;
     return cb.hit;
 }

@@ -123,7 +123,8 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     impl_->world.getSolverInfo().m_numIterations = 10;
     pairs_.reserve(256);
     sparePairs_.reserve(256);
-    spareWatched_.reserve(256);
+    watched_.reserve(256);
+    freeWatched_.reserve(256);
     for (int i = 0; i < 4; ++i) dropLists_.emplace_back().reserve(64);
     events_.reserve(256);
     changed_.reserve(256);
@@ -132,6 +133,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     resolving_.reserve(256);
     bodiesToSync_.reserve(64);
     gathered_.reserve(64);
+    impl_->rayStack.reserve(128);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -142,8 +144,8 @@ PhysicsWorld::~PhysicsWorld() {
     for (int i = w.getNumCollisionObjects() - 1; i >= 0; --i) w.removeCollisionObject(w.getCollisionObjectArray()[i]);
     for (Collider* c : colliders_) c->proxy_->inWorld = false, c->proxy_->kind = CollisionProxy::Unbound;
     for (Body* b : bodies_) b->state_->inWorld = false;
-    for (auto& [o, w] : watched_)
-        if (o->watcher() == this) const_cast<Object*>(o)->setWatcher(nullptr);
+    for (Watched& w : watched_)
+        if (w.object && w.object->watcher() == this) w.object->setWatcher(nullptr);
 }
 
 btDiscreteDynamicsWorld* PhysicsWorld::native() const { return &impl_->world; }
@@ -213,7 +215,10 @@ void PhysicsWorld::addCollider(Collider& c) {
     auto& p = *c.proxy_;
     p.collider = &c;
     p.handle = c.handle();
-    if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
+    if (p.slot == ~0u) {
+        p.slot = static_cast<uint32_t>(colliders_.size());
+        colliders_.push_back(&c);
+    }
     watch(c.object(), &c, nullptr);
     colliderChanged(c);
 }
@@ -228,17 +233,17 @@ void PhysicsWorld::colliderChanged(Collider& c) {
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
-    auto it = std::find(colliders_.begin(), colliders_.end(), &c);
-    if (it == colliders_.end()) return;
+    if (c.proxy_->slot == ~0u) return;
     dropPairsOf(c, true);
     unbindCollider(c);
     // The callbacks above may have removed it already.
-    it = std::find(colliders_.begin(), colliders_.end(), &c);
-    if (it != colliders_.end()) {
-        *it = colliders_.back();
+    if (uint32_t slot = c.proxy_->slot; slot != ~0u) {
+        colliders_[slot] = colliders_.back();
+        colliders_[slot]->proxy_->slot = slot;
         colliders_.pop_back();
+        c.proxy_->slot = ~0u;
     }
-    std::erase(pending_, &c);
+    if (c.proxy_->pending) std::erase(pending_, &c);
     c.proxy_->pending = false;
     c.proxy_->collider = nullptr;
     unwatch(c.object(), &c, nullptr);
@@ -246,7 +251,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
 
 void PhysicsWorld::addBody(Body& b) {
     auto& s = *b.state_;
-    if (std::find(bodies_.begin(), bodies_.end(), &b) != bodies_.end()) return;
+    if (s.slot != ~0u) return;
+    s.slot = static_cast<uint32_t>(bodies_.size());
     bodies_.push_back(&b);
     watch(b.object(), nullptr, &b);
     Pose pose = poseOf(b.object());
@@ -257,26 +263,26 @@ void PhysicsWorld::addBody(Body& b) {
     s.shapeDirty = true;
     // Colliders already in the subtree become part of this body.
     collectColliders(b.object(), scratchColliders_);
-    for (Collider* c : scratchColliders_)
-        if (c->proxy_->collider) colliderChanged(*c);
+    for (Collider* c : scratchColliders_) colliderChanged(*c);
 }
 
-// Every collider in the subtree, into a list that keeps its capacity between calls.
+// Every registered collider in the subtree, into a list that keeps its capacity between calls.
+// The watch slots name them, so no component is looked at. Only an active object can carry a
+// registered collider, so inactive branches are not entered: a body woken with its tree (a
+// pooled copy) is woken before its children and finds nothing below.
 void PhysicsWorld::collectColliders(const Object& root, std::vector<Collider*>& out) {
     out.clear();
-    auto visit = [&out](const Object& o, auto& self) -> void {
-        if (o.destroyed()) return;
-        for (const auto& comp : o.components())
-            if (auto* c = dynamic_cast<Collider*>(comp.get())) out.push_back(c);
+    auto visit = [this, &out](const Object& o, auto& self) -> void {
+        if (o.destroyed() || !o.activeInHierarchy()) return;
+        if (const Watched* w = watchedOf(o)) out.insert(out.end(), w->colliders.begin(), w->colliders.end());
         for (const Object* child : o.children()) self(*child, self);
     };
     visit(root, visit);
 }
 
 void PhysicsWorld::removeBody(Body& b) {
-    auto it = std::find(bodies_.begin(), bodies_.end(), &b);
-    if (it == bodies_.end()) return;
     auto& s = *b.state_;
+    if (s.slot == ~0u) return;
     for (Joint* j : joints_)
         if (j->constraint_ &&
             (&j->constraint_->getRigidBodyA() == s.rigid.get() || &j->constraint_->getRigidBodyB() == s.rigid.get())) {
@@ -288,8 +294,10 @@ void PhysicsWorld::removeBody(Body& b) {
         impl_->world.removeRigidBody(s.rigid.get());
         s.inWorld = false;
     }
-    *it = bodies_.back();
+    bodies_[s.slot] = bodies_.back();
+    bodies_[s.slot]->state_->slot = s.slot;
     bodies_.pop_back();
+    s.slot = ~0u;
     unwatch(b.object(), nullptr, &b);
     if (s.toSync) {
         std::erase(bodiesToSync_, &b);
@@ -303,48 +311,55 @@ void PhysicsWorld::removeBody(Body& b) {
         c->proxy_->owner = nullptr;
         colliderChanged(*c);
     }
-    for (Collider* c : colliders_)
-        if (c->proxy_->owner == &b) colliderChanged(*c);
+    // Triggers riding on it are bound anew, on their own or with an outer body.
+    scratchColliders_.assign(s.riders.begin(), s.riders.end());
+    s.riders.clear();
+    for (Collider* c : scratchColliders_) {
+        c->proxy_->owner = nullptr;
+        colliderChanged(*c);
+    }
 }
 
 void PhysicsWorld::bodyChanged(Body& b) { b.state_->shapeDirty = true; }
 
 void PhysicsWorld::watch(Object& o, Collider* c, Body* b) {
-    auto found = watched_.find(&o);
-    if (found == watched_.end()) {
-        if (!spareWatched_.empty()) {
-            auto node = std::move(spareWatched_.back());
-            spareWatched_.pop_back();
-            node.key() = &o;
-            node.mapped().colliders.clear();
-            node.mapped().body = nullptr;
-            node.mapped().queued = false;
-            found = watched_.insert(std::move(node)).position;
+    Watched* w = watchedOf(o);
+    if (!w) {
+        uint32_t slot;
+        if (!freeWatched_.empty()) {
+            slot = freeWatched_.back();
+            freeWatched_.pop_back();
         } else {
-            found = watched_.emplace(&o, Watched{}).first;
+            slot = static_cast<uint32_t>(watched_.size());
+            watched_.emplace_back();
         }
+        w = &watched_[slot];
+        // A slot freed since the last sync may still be queued; it stays so, and the sync
+        // then looks at its new object, which costs a comparison.
+        w->object = &o;
+        w->colliders.clear();
+        w->body = nullptr;
+        o.setWatcher(this, slot);
     }
-    Watched& w = found->second;
-    if (c && std::find(w.colliders.begin(), w.colliders.end(), c) == w.colliders.end()) w.colliders.push_back(c);
-    if (b) w.body = b;
-    markSole(w);
-    o.setWatcher(this);
+    if (c && std::find(w->colliders.begin(), w->colliders.end(), c) == w->colliders.end()) w->colliders.push_back(c);
+    if (b) w->body = b;
+    markSole(*w);
     (void)o.position();  // a clean pose, so its next change is heard
 }
 
 void PhysicsWorld::unwatch(Object& o, Collider* c, Body* b) {
-    auto it = watched_.find(&o);
-    if (it == watched_.end()) return;
-    Watched& w = it->second;
+    Watched* w = watchedOf(o);
+    if (!w) return;
     if (c) {
-        std::erase(w.colliders, c);
+        std::erase(w->colliders, c);
         c->proxy_->sole = false;
     }
-    if (b && w.body == b) w.body = nullptr;
-    markSole(w);
-    if (!w.colliders.empty() || w.body) return;
-    if (o.watcher() == this) o.setWatcher(nullptr);
-    spareWatched_.push_back(watched_.extract(it));
+    if (b && w->body == b) w->body = nullptr;
+    markSole(*w);
+    if (!w->colliders.empty() || w->body) return;
+    freeWatched_.push_back(o.watchSlot());
+    w->object = nullptr;
+    o.setWatcher(nullptr);
 }
 
 void PhysicsWorld::markSole(const Watched& w) {
@@ -353,10 +368,10 @@ void PhysicsWorld::markSole(const Watched& w) {
 
 void PhysicsWorld::objectChanged(Object& o) {
     if (&o == placing_) return;
-    auto it = watched_.find(&o);
-    if (it == watched_.end() || it->second.queued) return;
-    it->second.queued = true;
-    changed_.push_back(&o);
+    Watched* w = watchedOf(o);
+    if (!w || w->queued) return;
+    w->queued = true;
+    changed_.push_back(o.watchSlot());
 }
 
 void PhysicsWorld::addJoint(Joint& j) {
@@ -387,6 +402,8 @@ void PhysicsWorld::unbindCollider(Collider& c) {
         auto& m = p.owner->state_->members;
         std::erase(m, &c);
         p.owner->state_->shapeDirty = true;
+    } else if (p.owner) {
+        std::erase(p.owner->state_->riders, &c);
     }
     if (p.object && p.inWorld) {
         btVector3 mn, mx;
@@ -414,7 +431,8 @@ void PhysicsWorld::bindCollider(Collider& c) {
     auto& p = *c.proxy_;
     Object& o = c.object();
     p.layer = o.layer();
-    Body* body = dynamic_cast<CharacterMover*>(&c) ? nullptr : nearestBody(&o);
+    const bool mover = dynamic_cast<CharacterMover*>(&c) != nullptr;
+    Body* body = mover ? nullptr : nearestBody(&o);
     if (body && !c.isTrigger && !(c.concave() && !body->isKinematic)) {
         p.kind = CollisionProxy::Member;
         p.owner = body;
@@ -427,13 +445,14 @@ void PhysicsWorld::bindCollider(Collider& c) {
                   "physics: " + o.path() +
                       ": a mesh or terrain collider cannot move with a dynamic body; "
                       "it stays where its object is (set 'convex' on the mesh to let it move)");
-    if (dynamic_cast<CharacterMover*>(&c))
+    if (mover)
         p.kind = CollisionProxy::Mover;
     else if (c.isTrigger)
         p.kind = CollisionProxy::Trigger;
     else
         p.kind = body ? CollisionProxy::Moving : CollisionProxy::Fixed;
     p.owner = c.isTrigger ? body : nullptr;
+    if (p.owner) p.owner->state_->riders.push_back(&c);
     p.boundAtStep = stepCount_;
 
     p.lastScale = o.lossyScale();
@@ -602,12 +621,11 @@ bool PhysicsWorld::ensureBuilt() {
 // something moves it.
 void PhysicsWorld::syncPoses() {
     changing_.swap(changed_);
-    for (const Object* o : changing_) {
-        auto it = watched_.find(o);
-        if (it == watched_.end()) continue;  // gone since it reported
-        Watched& w = it->second;
+    for (uint32_t slot : changing_) {
+        Watched& w = watched_[slot];
         w.queued = false;
-        (void)o->position();  // clean again, so its next change is heard
+        if (!w.object) continue;     // gone since it reported
+        (void)w.object->position();  // clean again, so its next change is heard
         for (size_t i = 0; i < w.colliders.size(); ++i) syncCollider(*w.colliders[i]);
         if (w.body && !w.body->state_->toSync) {
             w.body->state_->toSync = true;

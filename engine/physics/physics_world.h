@@ -149,7 +149,7 @@ private:
     void syncBody(Body& b);
     void watch(Object& o, Collider* c, Body* b);
     void unwatch(Object& o, Collider* c, Body* b);
-    static void collectColliders(const Object& root, std::vector<Collider*>& out);
+    void collectColliders(const Object& root, std::vector<Collider*>& out);
     void writeBackPoses();
     void collectPairs();
     void deliverEvents();
@@ -168,20 +168,25 @@ private:
     std::vector<Collider*> pending_, resolving_;
     std::vector<Body*> bodies_;
     std::vector<Joint*> joints_;
-    // What each watched object carries, and the objects that changed since the last sync.
+    // What each watched object carries, in a slot the object itself names (its watch slot),
+    // and the slots whose objects changed since the last sync. Pooled effects and bodies leave
+    // and rejoin the world all fight long: a slot given up is kept, lists and all, for the next
+    // object, so rejoining neither searches nor allocates.
     struct Watched {
+        Object* object = nullptr;  // null: a free slot
         std::vector<Collider*> colliders;
         Body* body = nullptr;
-        bool queued = false;
+        bool queued = false;  // in changed_ (a freed slot stays there until the next sync)
     };
-    std::unordered_map<const Object*, Watched> watched_;
+    Watched* watchedOf(const Object& o) {
+        return o.watcher() == this && o.watchSlot() < watched_.size() ? &watched_[o.watchSlot()] : nullptr;
+    }
+    std::vector<Watched> watched_;
+    std::vector<uint32_t> freeWatched_;
     static void markSole(const Watched& w);
     const Object* placing_ = nullptr;  // a mover's object being placed by the mover itself
-    // Entries of objects no longer watched, kept for the next object: pooled effects leave and
-    // rejoin the world all fight long, and a fresh map node each time is a heap allocation.
-    std::vector<std::unordered_map<const Object*, Watched>::node_type> spareWatched_;
     std::vector<Collider*> scratchColliders_;
-    std::vector<const Object*> changed_, changing_;
+    std::vector<uint32_t> changed_, changing_;
     std::vector<Body*> bodiesToSync_;
     // The move in progress and what lies around it.
     const CharacterMover* gatherFor_ = nullptr;

@@ -49,8 +49,8 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
-    std::vector<Event> delivering;  // the batch being delivered; kept to reuse its storage
-    btAlignedObjectArray<const btDbvtNode*> rayStack;
+    std::vector<Event> delivering;                              // the batch being delivered; kept to reuse its storage
+    std::vector<std::pair<const btDbvtNode*, float>> rayStack;  // nodes still to walk, and where the ray enters them
 };
 
 // How a collision object takes part in pairs.

@@ -386,6 +386,8 @@ struct GpuModel {
     GLuint vao = 0, frames = 0, uvs = 0, ibo = 0;
     GLsizei count = 0;
     size_t vertices = 0;
+    // Its first frame as an instanced mesh (meshById_), so still props of one file are one draw.
+    uint32_t stillMesh = 0;
     std::shared_ptr<const KeyframeModel> keepAlive;
 };
 
@@ -409,15 +411,17 @@ struct DrawItem {
     float shininess;
     bool lit, doubleSided;
     Instance inst;
+    float cutout = 0;  // still models' leaves
     bool sameBatch(const DrawItem& o) const {
         return mesh == o.mesh && texture == o.texture && shininess == o.shininess && lit == o.lit &&
-               doubleSided == o.doubleSided;
+               doubleSided == o.doubleSided && cutout == o.cutout;
     }
     bool operator<(const DrawItem& o) const {
         if (doubleSided != o.doubleSided) return doubleSided < o.doubleSided;
         if (mesh != o.mesh) return mesh < o.mesh;
         if (texture != o.texture) return texture < o.texture;
         if (lit != o.lit) return lit < o.lit;
+        if (cutout != o.cutout) return cutout < o.cutout;
         return shininess < o.shininess;
     }
 };
@@ -527,6 +531,8 @@ private:
     GpuModel* modelFor(ModelRenderer& m);
     void drawModels(const Camera* cam, const Frustum& frustum, bool depthOnly);
     bool collect(MeshRenderer& m, const Quat& camRot, DrawItem& out);
+    // A keyframe model holding its first frame (a prop), as an instanced mesh item.
+    bool collectStill(ModelRenderer& m, const Camera& cam, const Frustum& frustum, DrawItem& out);
     void drawItems(std::vector<DrawItem>& items, bool depthOnly);
     void drawLines(const Camera& cam, const Mat4& viewProj, bool withImmediate);
     void drawUi(Vec2 screen);
@@ -1009,6 +1015,9 @@ void GlRenderer::drawShadows(const Camera& cam, const Light& sun) {
         DrawItem it;
         if (collect(*m, camRot, it)) opaque_.push_back(it);
     }
+    // Leaves are cut out of their skin, which the depth pass does not read: they cast none.
+    for (ModelRenderer* m : models())
+        if (DrawItem it; m->alphaCut <= 0 && collectStill(*m, cam, frustum, it)) opaque_.push_back(it);
     std::sort(opaque_.begin(), opaque_.end());
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
@@ -1097,6 +1106,7 @@ void GlRenderer::drawItems(std::vector<DrawItem>& items, bool depthOnly) {
     glBufferData(GL_ARRAY_BUFFER, instCapacity_, nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
     int cull = -1;
+    float cut = 0;
     for (size_t i = 0; i < items.size();) {
         size_t j = i + 1;
         while (j < items.size() && items[j].sameBatch(items[i])) ++j;
@@ -1111,6 +1121,7 @@ void GlRenderer::drawItems(std::vector<DrawItem>& items, bool depthOnly) {
             glUniform1i(mesh_.lit, first.lit ? 1 : 0);
             glUniform1f(mesh_.shininess, first.shininess);
             glBindTexture(GL_TEXTURE_2D, first.texture);
+            if (first.cutout != cut) glUniform1f(mesh_.cutout, cut = first.cutout);
         }
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instVbo_);
@@ -1129,7 +1140,27 @@ void GlRenderer::drawItems(std::vector<DrawItem>& items, bool depthOnly) {
         stats_.triangles += static_cast<long long>(g.count / 3) * n;
         i = j;
     }
+    if (cut != 0) glUniform1f(mesh_.cutout, 0);
     glBindVertexArray(0);
+}
+
+bool GlRenderer::collectStill(ModelRenderer& m, const Camera& cam, const Frustum& frustum, DrawItem& out) {
+    if (!m.clip.empty() || !m.visible() || !cam.drawsLayer(m.object().layer())) return false;
+    const Vec3 scale = m.object().lossyScale();
+    const float reach = m.reach * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+    if (!frustum.intersectsSphere(m.object().position(), reach)) return false;
+    const GpuModel* g = modelFor(m);
+    if (!g) return false;
+    out.mesh = g->stillMesh;
+    out.texture = glName(textureFor(m.skinSource()));
+    out.shininess = 24;
+    out.lit = true;
+    out.doubleSided = false;
+    out.cutout = m.alphaCut;
+    out.inst.model = m.drawMatrix();
+    out.inst.color = rgba(m.color);
+    out.inst.params = Vec4(1, 1, 0, 0.15f);  // the keyframe program's highlight
+    return true;
 }
 
 GpuModel* GlRenderer::modelFor(ModelRenderer& m) {
@@ -1161,7 +1192,29 @@ GpuModel* GlRenderer::modelFor(ModelRenderer& m) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->indices.size() * sizeof(uint32_t)),
                  data->indices.data(), GL_STATIC_DRAW);
     for (GLuint a : {0u, 1u, 3u, 4u}) glEnableVertexAttribArray(a);
+    // The first frame again, read as a plain mesh by the instanced programs.
+    GpuMesh still;
+    still.count = g.count;
+    glGenVertexArrays(1, &still.vao);
+    glBindVertexArray(still.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.frames);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(Vec3), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(Vec3), reinterpret_cast<void*>(sizeof(Vec3)));
+    glBindBuffer(GL_ARRAY_BUFFER, g.uvs);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    for (GLuint a = 3; a <= 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
+    // The buffers stay the model's: this entry owns only its vertex array.
+    auto slot = meshes_.emplace("model:" + std::to_string(reinterpret_cast<uintptr_t>(data)), std::move(still)).first;
+    meshById_.push_back(&slot->second);
+    g.stillMesh = static_cast<uint32_t>(meshById_.size());
     // Held for as long as its buffers are: the map's key is its address.
     g.keepAlive = m.sharedData();
     return &models_.emplace(data, std::move(g)).first->second;
@@ -1172,6 +1225,7 @@ GpuModel* GlRenderer::modelFor(ModelRenderer& m) {
 void GlRenderer::drawModels(const Camera* cam, const Frustum& frustum, bool depthOnly) {
     glEnable(GL_CULL_FACE);
     for (ModelRenderer* m : models()) {
+        if (m->clip.empty()) continue;  // still: drawn with the instanced meshes
         if (!m->visible() || (cam && !cam->drawsLayer(m->object().layer()))) continue;
         const Vec3 pos = m->object().position();
         const Vec3 scale = m->object().lossyScale();
@@ -1315,6 +1369,8 @@ void GlRenderer::drawCamera(Camera& cam, bool firstCamera) {
         DrawItem it;
         if (collect(*m, camRot, it)) opaque_.push_back(it);
     }
+    for (ModelRenderer* m : models())
+        if (DrawItem it; collectStill(*m, cam, frustum, it)) opaque_.push_back(it);
     std::sort(opaque_.begin(), opaque_.end());
     drawItems(opaque_, false);
     if (!models().empty()) {

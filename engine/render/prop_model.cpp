@@ -15,7 +15,14 @@ namespace sl {
 
 void PropModel::describe(Describe<PropModel>& d) {
     d.base<ModelRenderer>();
-    d.SL_FIELD(fit).SL_FIELD(offset).SL_FIELD(turn).SL_FIELD(keepShape).SL_FIELD(cutout).SL_FIELD(covers).lookOnly();
+    d.SL_FIELD(fit)
+        .SL_FIELD(offset)
+        .SL_FIELD(turn)
+        .SL_FIELD(keepShape)
+        .SL_FIELD(cutout)
+        .SL_FIELD(covers)
+        .SL_FIELD(coverChildren)
+        .lookOnly();
 }
 
 Aabb PropModel::firstFrameBounds(const KeyframeModel& m) {
@@ -74,7 +81,10 @@ void PropModel::start() {
     alphaCut = cutout;
     placed = true;
     auto cover = [](MeshRenderer& r) { r.coveredByModel = true; };
-    object().forEachInSubtree<MeshRenderer>(cover);
+    if (coverChildren)
+        object().forEachInSubtree<MeshRenderer>(cover);
+    else if (auto* own = object().getComponent<MeshRenderer>())
+        cover(*own);
     for (const ObjectRef& o : covers)
         if (Object* other = o.get()) other->forEachInSubtree<MeshRenderer>(cover);
 }

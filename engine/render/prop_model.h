@@ -27,6 +27,8 @@ public:
                                     // standing on its floor (trees, tents)
     float cutout = 0;               // alpha below which the skin is not drawn (leaves)
     std::vector<ObjectRef> covers;  // more objects whose primitives the model stands in for
+    bool coverChildren = true;      // false: only the object's own primitives and `covers` (a
+                                    // rifle whose muzzle flash is a child the gun shows)
 
     PropModel() { placed = false; }
     static void describe(Describe<PropModel>& d);

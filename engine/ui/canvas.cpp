@@ -6,7 +6,11 @@
 namespace sl {
 
 void Canvas::describe(Describe<Canvas>& d) {
-    d.SL_FIELD(referenceResolution).SL_FIELD(matchWidthOrHeight).SL_FIELD(sortOrder).SL_FIELD(overrideSorting);
+    d.SL_FIELD(referenceResolution)
+        .SL_FIELD(matchWidthOrHeight)
+        .SL_FIELD(expand)
+        .SL_FIELD(sortOrder)
+        .SL_FIELD(overrideSorting);
 }
 
 void Canvas::onEnable() {
@@ -17,6 +21,9 @@ void Canvas::onDisable() {
     if (UiSystem* ui = UiSystem::of(engine())) ui->removeCanvas(this);
 }
 
-float Canvas::scaleFor(Vec2 screen) const { return canvasScale(screen, referenceResolution, matchWidthOrHeight); }
+float Canvas::scaleFor(Vec2 screen) const {
+    return expand ? canvasExpandScale(screen, referenceResolution)
+                  : canvasScale(screen, referenceResolution, matchWidthOrHeight);
+}
 
 }  // namespace sl

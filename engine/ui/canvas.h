@@ -16,6 +16,9 @@ class Canvas final : public UiElement {
 public:
     Vec2 referenceResolution{1920, 1080};  // landscape phone
     float matchWidthOrHeight = 0.5f;       // 0: scale with the width, 1: with the height
+    // Instead of the blend: the whole reference rectangle fits on every screen shape (menus
+    // laid out for 16:9 neither squeeze on a 20:9 phone nor spill off a 4:3 tablet).
+    bool expand = false;
     int sortOrder = 0;
     bool overrideSorting = false;
 

@@ -2,6 +2,7 @@
 
 #include "engine/ui/ui_system.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sl {
@@ -28,8 +29,27 @@ float canvasScale(Vec2 screen, Vec2 reference, float matchWidthOrHeight) {
     return std::exp2(lw + (lh - lw) * m);
 }
 
+float canvasExpandScale(Vec2 screen, Vec2 reference) {
+    if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+    return std::min(screen.x / reference.x, screen.y / reference.y);
+}
+
+SafeInsets defaultSafeInsets(Vec2 screen) {
+    SafeInsets s;
+    if (screen.x <= 0 || screen.y <= 0) return s;
+    const float longSide = std::max(screen.x, screen.y), shortSide = std::min(screen.x, screen.y);
+    if (longSide / shortSide <= 2.05f) return s;
+    // A punch hole or notch with its margin: about a tenth of the short side.
+    const float cut = std::round(0.09f * shortSide);
+    if (screen.x > screen.y)
+        s.left = s.right = cut;
+    else
+        s.top = s.bottom = cut;
+    return s;
+}
+
 void UiRect::describe(Describe<UiRect>& d) {
-    d.SL_FIELD(anchorMin).SL_FIELD(anchorMax).SL_FIELD(pivot).SL_FIELD(size).SL_FIELD(offset);
+    d.SL_FIELD(anchorMin).SL_FIELD(anchorMax).SL_FIELD(pivot).SL_FIELD(size).SL_FIELD(offset).SL_FIELD(safeArea);
 }
 
 void UiRect::awake() {

@@ -32,6 +32,20 @@ struct RectLayout {
 // blend between matching the width (match 0) and the height (match 1), so a wider phone keeps
 // the same vertical layout when matching height and nothing grows disproportionately in between.
 float canvasScale(Vec2 screen, Vec2 reference, float matchWidthOrHeight);
+// Pixels per canvas unit that fit the whole reference rectangle on the screen: a 20:9 phone
+// keeps the 16:9 layout's heights and a 4:3 tablet its widths, the spare room at the sides or
+// above and below.
+float canvasExpandScale(Vec2 screen, Vec2 reference);
+
+// How far in from each edge a screen's controls keep clear of a camera cut-out (pixels).
+struct SafeInsets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const SafeInsets&) const = default;
+};
+// The cut-out of a phone of this shape where the platform does not say: the long, notched shapes
+// (longer than 2.05 : 1, every phone from 19.5:9 on) lose a strip at both short ends, since the
+// phone may be held either way round; 16:9 phones and tablets lose nothing.
+SafeInsets defaultSafeInsets(Vec2 screen);
 
 // The layout of one interface object. Objects without one fill their parent's rectangle.
 class UiRect final : public Component {
@@ -42,6 +56,9 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 size{100, 100};
     Vec2 offset{0, 0};
+    // Laid out inside the screen's safe area (clear of a camera cut-out) rather than the whole
+    // of its parent: for controls and readouts pinned to the screen's edges, never backdrops.
+    bool safeArea = false;
 
     static void describe(Describe<UiRect>& d);
     void awake() override;

@@ -136,6 +136,11 @@ void UiSystem::refreshScreen() {
     screen_ = (s.x > 0 && s.y > 0) ? s : Vec2(1920, 1080);
 }
 
+Rect UiSystem::safeArea() const {
+    const SafeInsets i = platformInsets_ ? safeInsets_ : defaultSafeInsets(screen_);
+    return {i.left, i.top, std::max(screen_.x - i.left - i.right, 1.0f), std::max(screen_.y - i.top - i.bottom, 1.0f)};
+}
+
 void UiSystem::layout() {
     refreshScreen();
     ++pass_;
@@ -172,7 +177,17 @@ void UiSystem::visit(Object* o, const Rect& parent, float scale, Rect clip, cons
         widgets->canvas->isActiveAndEnabled())
         return;
     UiRect* own = widgets ? widgets->rect : nullptr;
-    if (own && !canvasRoot) r = own->layout().resolve(parent, scale);
+    if (own && !canvasRoot) {
+        Rect within = parent;
+        if (own->safeArea) {
+            // The parent's rect cut down to the safe area.
+            const Rect s = safeArea();
+            const float x0 = std::max(parent.x, s.x), y0 = std::max(parent.y, s.y);
+            const float x1 = std::min(parent.x + parent.w, s.x + s.w), y1 = std::min(parent.y + parent.h, s.y + s.h);
+            within = {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
+        }
+        r = own->layout().resolve(within, scale);
+    }
     // The object's local scale shrinks or grows it about its pivot, and everything under it
     // with it (sizes, offsets and font sizes of the children), so a clip can pop a panel in.
     if (!canvasRoot) {

@@ -19,6 +19,7 @@
 #include "engine/input/input.h"
 #include "engine/render/draw2d.h"
 #include "engine/ui/font.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/text_layout.h"
 
 #include <memory>
@@ -54,6 +55,13 @@ public:
 
     // --- screen ---
     Vec2 screenSize() const { return screen_; }
+    // The part of the screen clear of a camera cut-out (pixels), where objects with
+    // UiRect::safeArea are laid out: the platform's insets once set, else the shape's default.
+    Rect safeArea() const;
+    void setSafeInsets(const SafeInsets& s) {
+        safeInsets_ = s;
+        platformInsets_ = true;
+    }
     // Set by the application while the desktop cursor is captured for mouse look.
     void setCursorCaptured(bool on) { cursorCaptured_ = on; }
     bool cursorCaptured() const { return cursorCaptured_; }
@@ -143,6 +151,8 @@ private:
     std::unique_ptr<FocusNavigator> focus_;
     std::vector<Object*> laidOut_;  // this frame's laid-out objects, for the focus
     Vec2 screen_{1920, 1080};
+    SafeInsets safeInsets_;
+    bool platformInsets_ = false;
     bool cursorCaptured_ = false;
     uint64_t pass_ = 0;
     uint64_t canvasOrder_ = 0;

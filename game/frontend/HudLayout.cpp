@@ -82,8 +82,8 @@ bool HudLayout::allowed(int i, const Rect& r, const Layout& l) const {
     // The look area is a surface, not a control: it may reach the screen's edges.
     const float m = isLookArea(i) ? 0.0f : kMargin;
     if (r.x < m - 1e-4f || r.y < m - 1e-4f || r.x + r.w > 1 - m + 1e-4f || r.y + r.h > 1 - m + 1e-4f) return false;
-    const float aspect = screen_.y > 0 ? screen_.x / screen_.y : 1.0f;
-    const float shortSide = std::min(r.w * aspect, r.h);  // in screen heights
+    const float aspect = frame_.h > 0 ? frame_.w / frame_.h : 1.0f;
+    const float shortSide = std::min(r.w * aspect, r.h);  // in HUD heights
     if (!isLookArea(i) && (shortSide < kMinSize || std::max(r.w * aspect, r.h) > kMaxSize)) return false;
     for (size_t j = 0; j < l.size(); ++j) {
         if (int(j) == i) continue;
@@ -119,22 +119,27 @@ void HudLayout::update() {
         return;
     }
     const bool left = GameSettings::current().leftHanded;
-    if (screen != screen_ || left != leftHanded_) {
-        screen_ = screen;
-        load(store());  // another shape has a layout of its own
+    if (screen != screen_) {
+        capture(screen);  // another shape has a layout of its own
+        load(store());
+    } else if (left != leftHanded_) {
+        load(store());
     }
 }
 
 void HudLayout::capture(Vec2 screen) {
     screen_ = screen;
     defaults_.clear();
-    // The scene's own placement, worked out as the layout pass does (the HUD fills the screen),
-    // so controls hidden just now (the scope button) have theirs too.
+    // The scene's own placement, worked out as the layout pass does (the HUD fills the screen,
+    // or its safe area), so controls hidden just now (the scope button) have theirs too.
     const Canvas* canvas = object().getComponentInParent<Canvas>();
     const float scale = canvas ? canvas->scaleFor(screen) : 1.0f;
+    const UiRect* own = object().getComponent<UiRect>();
+    const UiSystem* ui = UiSystem::of(engine());
+    frame_ = own && own->safeArea && ui ? ui->safeArea() : Rect{0, 0, screen.x, screen.y};
     for (const ObjectRef& c : controls) {
-        const Rect p = c->getComponent<UiRect>()->layout().resolve({0, 0, screen.x, screen.y}, scale);
-        defaults_.push_back({p.x / screen.x, p.y / screen.y, p.w / screen.x, p.h / screen.y});
+        const Rect p = c->getComponent<UiRect>()->layout().resolve(frame_, scale);
+        defaults_.push_back({(p.x - frame_.x) / frame_.w, (p.y - frame_.y) / frame_.h, p.w / frame_.w, p.h / frame_.h});
     }
     readoutDefaults_.clear();
     for (const ObjectRef& o : readouts) {
@@ -270,8 +275,7 @@ void ControlEditor::grab(Vec2 p) {
     const UiSystem* ui = UiSystem::of(engine());
     dragging_ = -1;
     if (!l || !l->ready() || !ui) return;
-    const Vec2 screen = ui->screenSize();
-    const Vec2 f{p.x / screen.x, p.y / screen.y};
+    const Vec2 f = l->toFraction(p);
     const bool left = GameSettings::current().leftHanded;
     // Buttons before the look area they sit on.
     for (int pass = 0; pass < 2 && dragging_ < 0; ++pass)
@@ -293,8 +297,8 @@ void ControlEditor::drag(Vec2 p) {
     HudLayout* l = layout();
     const UiSystem* ui = UiSystem::of(engine());
     if (dragging_ < 0 || !l || !ui) return;
-    const Vec2 screen = ui->screenSize();
-    Vec2 d{p.x / screen.x - grab_.x, p.y / screen.y - grab_.y};
+    const Vec2 f = l->toFraction(p);
+    Vec2 d{f.x - grab_.x, f.y - grab_.y};
     if (GameSettings::current().leftHanded) d.x = -d.x;  // stored unmirrored
     Rect r = start_;
     if (resizing_) {
@@ -321,12 +325,11 @@ void ControlEditor::release() {
 void ControlEditor::onOverlay() {
     HudLayout* l = layout();
     if (!editing_ || !l || !l->ready()) return;
-    const Rect s = Overlay::screen();
     const bool left = GameSettings::current().leftHanded;
     for (size_t i = 0; i < l->current().size(); ++i) {
         Rect f = l->current()[i];
         if (left) f = {1 - f.x - f.w, f.y, f.w, f.h};
-        const Rect r{f.x * s.w, f.y * s.h, f.w * s.w, f.h * s.h};
+        const Rect r = l->toPixels(f);
         const Color c = int(i) == dragging_ ? selected : outline;
         const float w = l->isLookArea(int(i)) ? 2.0f : 4.0f;
         Overlay::rect({r.x, r.y, r.w, w}, c);

@@ -29,7 +29,8 @@ public:
     ObjectRef stick;
     std::vector<ObjectRef> readouts;  // not movable, mirrored with the controls
 
-    // Fractions of the screen, origin top left.
+    // Fractions of the HUD's own rect (the screen's safe area: clear of a camera cut-out),
+    // origin top left.
     using Layout = std::vector<Rect>;
     static constexpr float kMargin = 0.01f;    // safe bounds: this far inside every edge
     static constexpr float kMinSize = 0.045f;  // of the screen's height: still big enough to hit
@@ -42,6 +43,12 @@ public:
     const Layout& defaults() const { return defaults_; }
     const Layout& current() const { return current_; }
     bool ready() const { return !defaults_.empty(); }
+    // The HUD's rect in screen pixels, which the fractions are of.
+    const Rect& frame() const { return frame_; }
+    Rect toPixels(const Rect& f) const {
+        return {frame_.x + f.x * frame_.w, frame_.y + f.y * frame_.h, f.w * frame_.w, f.h * frame_.h};
+    }
+    Vec2 toFraction(Vec2 p) const { return {(p.x - frame_.x) / frame_.w, (p.y - frame_.y) / frame_.h}; }
     int indexOf(const Object* control) const;
     bool isLookArea(int i) const;
     bool isStick(int i) const;
@@ -77,6 +84,7 @@ private:
     Rect mirrored(const Rect& r) const;
     Layout defaults_, current_;
     Vec2 screen_{0, 0};
+    Rect frame_{0, 0, 1, 1};
     bool leftHanded_ = false;
 };
 

@@ -6,7 +6,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/prop_model.h"
 #include "engine/render/renderer.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +275,30 @@ TEST_F(GlSceneTest, ScreenshotWritesTheFrameAsAPng) {
     stbi_image_free(img);
     std::filesystem::remove(path);
     EXPECT_FALSE(gl->saveScreenshot("/nonexistent-dir/x.png"));
+}
+
+TEST_F(GlSceneTest, StillPropsOfOneModelAreOneDrawAndStandInForTheirBoxes) {
+    if (artFile("models/crate.md2").empty()) GTEST_SKIP() << "the packaged models were not extracted into " << artDir();
+    redBox->shown = false;
+    auto crate = [&](Vec3 at) {
+        MeshRenderer* primitive = box("Crate", at, {0.9f, 0.1f, 0.1f, 1});
+        auto* p = primitive->object().addComponent<PropModel>();
+        p->model = "models/crate.md2";
+        p->skin = "models/crate.png";
+        p->fit = {1, 1, 1};
+        return primitive;
+    };
+    MeshRenderer* first = crate({0, 1, 0});
+    draw();
+    const int oneCrate = gl->stats().drawCalls;
+    EXPECT_FALSE(reddish(atWorld({0, 1, -0.5f}))) << "the red primitive shows through the model";
+    const Px front = atWorld({0, 1, -0.5f});
+    EXPECT_FALSE(std::abs(front.r - 26) < 4 && std::abs(front.b - 153) < 4) << "nothing drawn where the crate is";
+    crate({-2, 1, 1});
+    crate({2, 1, 1});
+    draw();
+    EXPECT_EQ(gl->stats().drawCalls, oneCrate) << "each still prop of one file took a draw of its own";
+    EXPECT_FALSE(first->drawn());
 }
 
 }  // namespace

@@ -113,5 +113,20 @@ TEST(PropModel, WithTheModelOnlyTheLookChanges) {
     EXPECT_EQ(worldHash(with), worldHash(without)) << "a model dressing a prop moved the world-state hash";
 }
 
+TEST(PropModel, AGunModelLeavesTheMuzzleFlashToTheGun) {
+    if (artFile("models/crate.md2").empty()) GTEST_SKIP() << "the packaged models were not extracted into " << artDir();
+    Engine engine;
+    Prop p = makeProp(engine, "models/crate.md2");
+    Object* flash = engine.createObject("MuzzleFlash");
+    flash->setParent(p.root, false);
+    auto* flashMesh = flash->addComponent<MeshRenderer>();
+    flashMesh->mesh = Mesh::sphere(0.1f);
+    p.model->coverChildren = false;
+    engine.runFrames(1, 1.0 / 60);
+    EXPECT_FALSE(p.body->drawn());
+    EXPECT_FALSE(p.other->drawn());
+    EXPECT_TRUE(flashMesh->drawn());
+}
+
 }  // namespace
 }  // namespace sl

@@ -62,6 +62,36 @@ TEST(UiLayout, CanvasScaleBlendsWidthAndHeightLogarithmically) {
             << c.screen.x << "x" << c.screen.y << " match " << c.match;
 }
 
+TEST(UiLayout, AnExpandingCanvasFitsTheWholeReferenceOnEveryShape) {
+    const Vec2 ref{1920, 1080};
+    struct {
+        Vec2 screen;
+        float expected;
+    } cases[] = {{{1920, 1080}, 1.0f}, {{2400, 1080}, 1.0f}, {{1024, 768}, 1024.0f / 1920}, {{1280, 720}, 2.0f / 3}};
+    for (auto& c : cases) {
+        const float k = canvasExpandScale(c.screen, ref);
+        EXPECT_NEAR(k, c.expected, 1e-5) << c.screen.x << "x" << c.screen.y;
+        EXPECT_LE(ref.x * k, c.screen.x + 1e-3f);
+        EXPECT_LE(ref.y * k, c.screen.y + 1e-3f);
+    }
+}
+
+TEST(UiLayout, OnlyLongPhoneShapesLoseAStripAtBothEndsToTheCameraCutOut) {
+    struct {
+        Vec2 screen;
+        SafeInsets expected;
+    } cases[] = {
+        {{1920, 1080}, {}},                // 16:9
+        {{1024, 768}, {}},                 // 4:3 tablet
+        {{2160, 1080}, {}},                // 18:9
+        {{2400, 1080}, {97, 0, 97, 0}},    // 20:9
+        {{2436, 1125}, {101, 0, 101, 0}},  // 19.5:9
+        {{1080, 2400}, {0, 97, 0, 97}},    // held upright
+        {{0, 0}, {}},
+    };
+    for (auto& c : cases) EXPECT_EQ(defaultSafeInsets(c.screen), c.expected) << c.screen.x << "x" << c.screen.y;
+}
+
 // [ui][image] how much of a rect a fill amount keeps, and which part.
 TEST(UiImageFill, FillAmountsKeepTheRightPartOfTheRect) {
     const Rect r{100, 100, 200, 100};
@@ -140,6 +170,33 @@ TEST_F(UiLayoutLive, AHudFollowsTheScreenSize) {
     expectRect(bar->screenRect(), {0, 0, 1280, 40}, "bar 1280x720");
 }
 
+TEST_F(UiLayoutLive, SafeAreaObjectsKeepClearOfTheCutOutAndBackdropsDoNot) {
+    build(R"({"name": "HUD", "components": [{"type": "Canvas", "expand": true}], "children": [
+        {"name": "Backdrop", "components": [{"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                                              "size": [0, 0]}]},
+        {"name": "Back", "components": [{"type": "UiRect", "safeArea": true, "anchorMin": [0, 0], "anchorMax": [0, 0],
+                                          "pivot": [0, 0], "size": [200, 100], "offset": [20, 20]}]},
+        {"name": "Controls", "components": [{"type": "UiRect", "safeArea": true, "anchorMin": [0, 0],
+                                              "anchorMax": [1, 1], "size": [0, 0]}],
+         "children": [{"name": "Fire", "components": [{"type": "UiRect", "anchorMin": [1, 1], "anchorMax": [1, 1],
+                                                        "pivot": [1, 1], "size": [200, 200], "offset": [-40, -40]}]}]}]})");
+    auto rect = [&](const char* n) { return engine.find(n)->getComponent<UiRect>()->screenRect(); };
+    renderer->setScreenSize({2400, 1080});
+    ui->layout();
+    expectRect(rect("HUD/Backdrop"), {0, 0, 2400, 1080}, "the backdrop still fills the screen");
+    expectRect(rect("HUD/Back"), {97 + 20, 20, 200, 100}, "pinned to the safe area's corner");
+    expectRect(rect("HUD/Controls"), {97, 0, 2400 - 2 * 97, 1080}, "a safe container");
+    expectRect(rect("HUD/Controls/Fire"), {2400 - 97 - 240, 1080 - 240, 200, 200}, "and what is pinned inside it");
+    // A platform that reports its own cut-out wins over the guess; 16:9 has none to guess.
+    ui->setSafeInsets({0, 0, 120, 30});
+    ui->layout();
+    expectRect(rect("HUD/Controls"), {0, 0, 2400 - 120, 1080 - 30}, "the platform's insets");
+    ui->setSafeInsets({});
+    renderer->setScreenSize({1920, 1080});
+    ui->layout();
+    expectRect(rect("HUD/Back"), {20, 20, 200, 100}, "16:9 keeps the whole screen");
+}
+
 TEST_F(UiLayoutLive, AScaledPanelShrinksAboutItsPivotWithEverythingInIt) {
     build(R"({"name": "Popups", "components": [{"type": "Canvas"}], "children": [
         {"name": "Panel", "scale": [0.5, 0.5, 1], "components": [
@@ -151,11 +208,11 @@ TEST_F(UiLayoutLive, AScaledPanelShrinksAboutItsPivotWithEverythingInIt) {
     // Centred 800x400 at half size: 400x200 about the screen centre; the button (bottom left,
     // 20 in) and its margins shrink with it.
     expectRect(engine.find("Popups/Panel")->getComponent<UiRect>()->screenRect(), {760, 440, 400, 200}, "panel");
-    expectRect(engine.find("Popups/Panel/Button")->getComponent<UiRect>()->screenRect(), {770, 580, 100, 50},
-               "button");
+    expectRect(engine.find("Popups/Panel/Button")->getComponent<UiRect>()->screenRect(), {770, 580, 100, 50}, "button");
     engine.find("Popups/Panel")->setLocalScale({1, 1, 1});
     ui->layout();
-    expectRect(engine.find("Popups/Panel")->getComponent<UiRect>()->screenRect(), {560, 340, 800, 400}, "panel at rest");
+    expectRect(engine.find("Popups/Panel")->getComponent<UiRect>()->screenRect(), {560, 340, 800, 400},
+               "panel at rest");
 }
 
 TEST_F(UiLayoutLive, HiddenBranchesAndDisabledCanvasesAreNotLaidOut) {

@@ -81,15 +81,54 @@ protected:
     Store store;
 };
 
-TEST_F(HudLayoutTest, TheScenesOwnLayoutIsWithinTheRules) {
-    for (Vec2 screen : {Vec2{1920, 1080}, Vec2{2400, 1080}, Vec2{1280, 720}}) {
-        Mission run(store, screen);
-        ASSERT_NE(run.hud, nullptr);
-        ASSERT_TRUE(run.hud->ready());
-        EXPECT_EQ(run.hud->controls.size(), 14u);
-        for (size_t i = 0; i < run.hud->defaults().size(); ++i)
-            EXPECT_TRUE(run.hud->allowed(int(i), run.hud->defaults()[i], run.hud->defaults()))
-                << run.hud->controls[i]->name() << " at " << screen.x << "x" << screen.y;
+bool overlapping(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+TEST_F(HudLayoutTest, TheScenesOwnLayoutIsWithinTheRulesAtEveryShapeForEitherHand) {
+    const Vec2 shapes[] = {{1920, 1080}, {2400, 1080}, {1280, 720}, {1024, 768}};
+    for (bool left : {false, true}) {
+        GameSettings g;
+        g.leftHanded = left;
+        g.save(store);
+        for (Vec2 screen : shapes) {
+            SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y << (left ? " left-handed" : ""));
+            Mission run(store, screen);
+            ASSERT_NE(run.hud, nullptr);
+            ASSERT_TRUE(run.hud->ready());
+            EXPECT_EQ(run.hud->controls.size(), 14u);
+            for (size_t i = 0; i < run.hud->defaults().size(); ++i)
+                EXPECT_TRUE(run.hud->allowed(int(i), run.hud->defaults()[i], run.hud->defaults()))
+                    << run.hud->controls[i]->name();
+            // Laid out on the screen: every control and readout clear of the cut-out, no readout
+            // under a control (the look pad aside), and a thumb-sized target for every button.
+            const Rect safe = UiSystem::of(run.engine)->safeArea();
+            auto inside = [&](const Rect& r) {
+                return r.x >= safe.x - 0.5f && r.y >= safe.y - 0.5f && r.x + r.w <= safe.x + safe.w + 0.5f &&
+                       r.y + r.h <= safe.y + safe.h + 0.5f;
+            };
+            run.frames(1);
+            std::vector<std::pair<std::string, Rect>> buttons;
+            for (const ObjectRef& c : run.hud->controls) {
+                const Rect r = c->getComponent<UiRect>()->screenRect();
+                if (c.get() == run.hud->lookArea.get()) continue;
+                EXPECT_TRUE(inside(run.hud->toPixels(run.hud->defaults()[size_t(run.hud->indexOf(c.get()))])))
+                    << c->name() << " (hidden ones too)";
+                if (!c->activeSelf()) continue;
+                EXPECT_TRUE(inside(r)) << c->name();
+                // About 48 dp: on a phone (some 68 mm across its short side) nearly an eighth of
+                // it, on a 4:3 tablet (some 150 mm) a sixteenth.
+                const float least = screen.x / screen.y < 1.5f ? 0.06f : 0.115f;
+                EXPECT_GE(std::min(r.w, r.h), least * screen.y - 0.5f) << c->name();
+                buttons.push_back({c->name(), r});
+            }
+            for (const ObjectRef& o : run.hud->readouts) {
+                if (!o->activeInHierarchy()) continue;
+                const Rect r = o->getComponent<UiRect>()->screenRect();
+                EXPECT_TRUE(inside(r)) << o->name();
+                for (const auto& [name, b] : buttons) EXPECT_FALSE(overlapping(r, b)) << o->name() << " under " << name;
+            }
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // through every owned weapon, and the aim button narrows the view (the gun's own camera with
 // it). The profile has every gun bought and the spare-ammunition key set, so there is something
 // to reload.
+#include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -157,6 +158,18 @@ TEST_F(MainGameWeapons, AScriptedSessionFiresReloadsSwitchesAimsAndKills) {
     EXPECT_EQ(shots, 35);
     EXPECT_GE(hits, 3);
     EXPECT_LE(hits, shots);
+    // The cases tinkle where they land: each at most once, in its three variants.
+    std::set<std::string> shellClips;
+    int tinkles = 0;
+    for (const auto& r : Audio::of(engine).silent()->starts())
+        if (r.clip.rfind("shell_", 0) == 0) {
+            ++tinkles;
+            shellClips.insert(r.clip);
+            EXPECT_TRUE(r.spatial) << "from where the case fell";
+        }
+    EXPECT_GT(tinkles, shots / 2) << "most cases land within the run";
+    EXPECT_LE(tinkles, shots);
+    EXPECT_EQ(shellClips.size(), 3u);
     Text* line = MainGameUIManager::instance ? MainGameUIManager::instance->ammoText2.get() : nullptr;
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), "30 / 25");
