@@ -94,6 +94,7 @@ struct ClassInfo {
     std::vector<FieldInfo> fields;
     std::unordered_map<std::string, OpInfo, StringHash, std::equal_to<>> ops;
     bool ticksFixed = false, ticksUpdate = false, ticksLate = false, drawsOverlay = false;
+    bool hearsMoverHits = false;  // overrides onMoverHit
     // Content rules beyond single fields (a list that must not be empty), run by the content
     // check on every built component; each problem is one line naming the field.
     std::function<void(const Component&, std::vector<std::string>&)> checkContent;
