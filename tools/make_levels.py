@@ -30,20 +30,19 @@ PROPS = 19
 # What a patrol's waypoints must see past: layers 10 and 19.
 ROUTE_MASK = (1 << SOLID) | (1 << PROPS)
 
-# Each mission's music track and the loop of its place (LevelSoundscape). Three tracks, so that
-# neighbouring missions differ: open ground gets the fire fight, streets and roofs the urban
-# one, buildings, harbour and base the industrial one.
+# The loop of each mission's place (LevelSoundscape). The mission itself plays without music:
+# the music manager is paused for the fight and plays only behind the pause screen.
 SOUNDSCAPES = {
-    1: ("music_mission.wav", "ambience_wind.wav"),  # outpost
-    2: ("music_mission_urban.wav", "ambience_city.wav"),  # village street
-    3: ("music_mission_industrial.wav", "ambience_hum.wav"),  # warehouse
-    4: ("music_mission_industrial.wav", "ambience_harbour.wav"),  # docks
-    5: ("music_mission.wav", "ambience_crickets.wav"),  # forest
-    6: ("music_mission_industrial.wav", "ambience_drone.wav"),  # bunker at night
-    7: ("music_mission_urban.wav", "ambience_city.wav"),  # rooftops
-    8: ("music_mission.wav", "ambience_wind.wav"),  # bridge over the gorge
-    9: ("music_mission_urban.wav", "ambience_sand.wav"),  # mined field
-    10: ("music_mission_industrial.wav", "ambience_night.wav"),  # air base at dusk
+    1: "ambience_wind.wav",  # outpost
+    2: "ambience_city.wav",  # village street
+    3: "ambience_hum.wav",  # warehouse
+    4: "ambience_harbour.wav",  # docks
+    5: "ambience_crickets.wav",  # forest
+    6: "ambience_drone.wav",  # bunker at night
+    7: "ambience_city.wav",  # rooftops
+    8: "ambience_wind.wav",  # bridge over the gorge
+    9: "ambience_sand.wav",  # mined field
+    10: "ambience_night.wav",  # air base at dusk
 }
 
 
@@ -402,8 +401,7 @@ class Level:
         children.extend(self.extra)
         comps = [{"type": "LevelSetup", "level": self.number, "objectives": self.objectives}]
         if self.number in SOUNDSCAPES:
-            track, bed = SOUNDSCAPES[self.number]
-            comps.append({"type": "LevelSoundscape", "music": track, "ambience": bed})
+            comps.append({"type": "LevelSoundscape", "ambience": SOUNDSCAPES[self.number]})
         return {"name": "Level%d" % self.number, "components": comps, "children": children}
 
 
