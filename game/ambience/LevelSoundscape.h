@@ -1,11 +1,11 @@
-// What a mission sounds like under the fight: its own music track and a looping bed of its
-// place (wind over the outpost, water at the docks, the bunker's drone), on the level's root so
-// that only the mission being played is heard. Both fade in when the level is switched on, stop
-// while the game stands still (pause screen, focus loss) and go on from where they were after;
-// the loop also stops under the level's water.
-// The front end's MusicManager stays silent in a mission; this is the level's own sound.
+// What a mission sounds like under the fight: a looping bed of its place (wind over the
+// outpost, water at the docks, the bunker's drone), on the level's root so that only the mission
+// being played is heard. It fades in when the level is switched on, stops while the game stands
+// still (pause screen, focus loss) and goes on from where it was after; it also stops under the
+// level's water. A place may add a music track of its own, on the music volume; the shipped
+// missions do not, since the fight is played without music.
 //
-//   {"type": "LevelSoundscape", "music": "music_mission.wav", "ambience": "ambience_wind.wav"}
+//   {"type": "LevelSoundscape", "ambience": "ambience_wind.wav"}
 #pragma once
 
 #include "engine/audio/audio.h"
