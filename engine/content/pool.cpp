@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sl {
 
@@ -114,13 +115,19 @@ void Pool::releaseAll() {
 void Pool::prewarm(size_t count) {
     if (!template_) return;
     count = std::min(count, capacity_);
+    // Copies made ahead of use wake and go to rest at once; what their waking drew from the
+    // run's random sequence (a burst's first spray) is given back, so a pool filled early
+    // changes nothing that happens later.
+    Engine* engine = Engine::currentOrNull();
+    const std::optional<Random> sequence = engine ? std::optional<Random>(engine->random()) : std::nullopt;
     while (slots_.size() < count) {
         Object* o = make(Vec3(0), identityQuat());
-        if (!o) return;
+        if (!o) break;
         o->setActive(false);
         resting_.push_back(static_cast<uint32_t>(slots_.size()));
         slots_.push_back({o});
     }
+    if (engine) engine->random() = *sequence;
 }
 
 }  // namespace sl

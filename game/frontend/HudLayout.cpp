@@ -137,6 +137,7 @@ void HudLayout::capture(Vec2 screen) {
     const UiRect* own = object().getComponent<UiRect>();
     const UiSystem* ui = UiSystem::of(engine());
     frame_ = own && own->safeArea && ui ? ui->safeArea() : Rect{0, 0, screen.x, screen.y};
+    scale_ = scale;
     for (const ObjectRef& c : controls) {
         const Rect p = c->getComponent<UiRect>()->layout().resolve(frame_, scale);
         defaults_.push_back({(p.x - frame_.x) / frame_.w, (p.y - frame_.y) / frame_.h, p.w / frame_.w, p.h / frame_.h});
@@ -206,6 +207,16 @@ void HudLayout::show() {
         u->size = {0, 0};
         u->offset = {0, 0};
         u->pivot = {0.5f, 0.5f};
+        if (isLookArea(int(i)) && scale_ > 0) {
+            // The look pad is a surface, not a button: where it meets the safe area's edge it
+            // runs on to the screen's, so a thumb by the cut-out still looks.
+            const float left = r.x <= 1e-3f ? frame_.x / scale_ : 0.0f;
+            const float right = r.x + r.w >= 1 - 1e-3f ? (screen_.x - frame_.x - frame_.w) / scale_ : 0.0f;
+            const float top = r.y <= 1e-3f ? frame_.y / scale_ : 0.0f;
+            const float bottom = r.y + r.h >= 1 - 1e-3f ? (screen_.y - frame_.y - frame_.h) / scale_ : 0.0f;
+            u->size = {left + right, top + bottom};
+            u->offset = {(right - left) / 2, (bottom - top) / 2};
+        }
     }
     showReadouts();
 }
@@ -331,6 +342,14 @@ void ControlEditor::onOverlay() {
         if (left) f = {1 - f.x - f.w, f.y, f.w, f.h};
         const Rect r = l->toPixels(f);
         const Color c = int(i) == dragging_ ? selected : outline;
+        // A control that shows only at times (the scope, the carry buttons) is named where it
+        // will appear, so the player can place it too.
+        if (Object* o = l->controls[i].get(); o && !o->activeSelf()) {
+            Overlay::rect(r, {0, 0, 0, 0.45f});
+            const Object* caption = o->findChild("Label");
+            const Text* t = caption ? caption->getComponent<Text>() : nullptr;
+            if (t) Overlay::label(r, t->text(), std::max(16.0f, r.h * 0.22f), c);
+        }
         const float w = l->isLookArea(int(i)) ? 2.0f : 4.0f;
         Overlay::rect({r.x, r.y, r.w, w}, c);
         Overlay::rect({r.x, r.y + r.h - w, r.w, w}, c);

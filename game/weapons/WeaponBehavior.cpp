@@ -682,14 +682,18 @@ Routine WeaponBehavior::SpawnShell() {
 
 void WeaponBehavior::stopShells() { pendingShells_ = 0; }
 
+void WeaponBehavior::warmShellPools() {
+    // Pools are kept per template for the scene; a weapon asks again only after a scene change.
+    if (!shellPool_ && shellPrefabRB) shellPool_ = ObjectPool::forTemplate(engine(), shellPrefabRB, kShellPoolSize);
+    if (!modelPool_ && shellPrefabMesh) modelPool_ = ObjectPool::forTemplate(engine(), shellPrefabMesh, kShellPoolSize);
+}
+
 void WeaponBehavior::ejectShell() {
     Object* port = shellEjectPosition.get();
     if (!port) return;
     const Vec3 at = port->position();
     const Quat rot = port->rotation();
-    // Pools are kept per template for the scene; a weapon asks again only after a scene change.
-    if (!shellPool_ && shellPrefabRB) shellPool_ = ObjectPool::forTemplate(engine(), shellPrefabRB, kShellPoolSize);
-    if (!modelPool_ && shellPrefabMesh) modelPool_ = ObjectPool::forTemplate(engine(), shellPrefabMesh, kShellPoolSize);
+    warmShellPools();
     const float life = float(shellDuration) + 0.5f;
     Object* body = shellPool_ ? shellPool_->take(at, rot, life) : nullptr;
     Object* model = modelPool_ ? modelPool_->take(at, rot, life) : nullptr;

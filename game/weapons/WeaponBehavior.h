@@ -200,6 +200,8 @@ public:
     // Stops every pending "Reload" step, and every shell still waiting to be thrown.
     void stopReload();
     void stopShells();
+    // Makes the pools its shells come from (once per scene), so the first shot clones nothing.
+    void warmShellPools();
     // Hit test with the delivery result: true when a damage receiver took the hit.
     bool HitObjectCounted(const RaycastHit& hit, Vec3 direction);
 

@@ -166,6 +166,25 @@ void WeaponEffects::awake() {
     if (Object* root = weaponObj.get()) PlayerWeaponsComponent = root->getComponentInChildren<PlayerWeapons>(true);
 }
 
+// Every pool a shot can draw from is filled as the level starts. Made at the first hit on each
+// surface instead, a pool clones all its copies in the middle of a fight: a hitch, and the one
+// source of heap allocations left in the fight's frames.
+void WeaponEffects::start() {
+    Engine& e = engine();
+    for (const TemplateRef* t :
+         {&dirtImpact, &metalImpact, &woodImpact, &waterImpact, &glassImpact, &fleshImpact, &stoneImpact,
+          &dirtImpactMelee, &metalImpactMelee, &woodImpactMelee, &stoneImpactMelee})
+        if (*t) ObjectPool::forTemplate(e, *t, burstPoolSize);
+    for (const std::vector<TemplateRef>* list : {&dirtMarks, &metalMarks, &woodMarks, &glassMarks, &stoneMarks,
+                                                 &dirtMarksMelee, &metalMarksMelee, &woodMarksMelee})
+        for (const TemplateRef& t : *list)
+            if (t) ObjectPool::forTemplate(e, t, markPoolSize);
+    if (tracerObj) ObjectPool::forTemplate(e, tracerObj, tracerPoolSize);
+    if (PlayerWeapons* rack = PlayerWeaponsComponent.get())
+        for (int i = 0; i <= rack->lastSlot(); ++i)
+            if (WeaponBehavior* w = rack->weaponAt(i)) w->warmShellPools();
+}
+
 bool WeaponEffects::meleeHit() const {
     const WeaponBehavior* w = WeaponBehaviorComponent.get();
     return w && w->meleeSwingDelay != 0;

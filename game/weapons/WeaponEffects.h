@@ -46,6 +46,7 @@ public:
 
     static void describe(Describe<WeaponEffects>& d);
     void awake() override;
+    void start() override;
 
     void ImpactEffects(const RaycastHit& hit);
     void BulletMarks(const RaycastHit& hit);

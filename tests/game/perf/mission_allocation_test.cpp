@@ -104,9 +104,13 @@ TEST_F(MissionAllocationTest, AShotEveryFrameAllocatesNothingOnceThePoolsAreFull
     rifle->fireRate = 0;
     rifle->useRecoilIncrease = false;
     rifle->bulletsPerClip = rifle->bulletsLeft = 100000000;
+    // Every pool a shot draws from (marks, shells, flashes, tracers, bursts) was filled as the
+    // level started: a pool made at the first hit clones all its copies in the middle of a fight.
+    const size_t objectsBeforeFire = engine.objectCount();
     pad->fireHold = true;
-    // Marks, shells, flashes, tracers and bursts: every pool fills and starts to recycle.
+    // Marks, shells, flashes, tracers and bursts: every pool starts to recycle.
     engine.runFrames(60 * 20, kDt);
+    EXPECT_EQ(engine.objectCount(), objectsBeforeFire) << "copies cloned after the first shot";
     const int before = rifle->shotsFired();
     const Counted c = countFrames(engine, 300);
     EXPECT_EQ(rifle->shotsFired() - before, 300) << "a shot every frame";
