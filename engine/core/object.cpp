@@ -57,6 +57,7 @@ void Object::refreshActive(bool parentActive) {
     if (!now && was)
         for (auto& c : components_)
             if (c->live_) engine_->setLive(*c, false);
+    if (children_.empty()) return;
     // Children may be added or removed by the callbacks above: walk the list as it was, kept
     // on the engine's walk stack rather than copied per level.
     auto& stack = engine_->walkStack_;
