@@ -514,7 +514,8 @@ def level1():
     L.enemy("heavy", [18, 1, 28], 200)
     L.route(1, [[-30, 1, 30], [-30, 1, 2], [-12, 1, -8]])
     L.route(2, [[-5, 1, 22], [14, 1, 22], [14, 1, 32]])
-    pickups(L, [("ammo_rifle", "Ammo0", [26, 0.3, -2]), ("health", "Health0", [-30, 0.3, -10])])
+    # Ammunition by the barracks' west wall (inside it, nobody could reach it).
+    pickups(L, [("ammo_rifle", "Ammo0", [23.6, 0.3, -2]), ("health", "Health0", [-30, 0.3, -10])])
     return L
 
 

@@ -166,10 +166,11 @@ def radio(rng, samples, chirp=None):
         y = 0.918 * (y + v - prev)
         prev = v
         hp.append(y)
-    band, z = [], 0.0
-    for v in hp:  # and low pass at ~3.4 kHz
-        z += 0.62 * (v - z)
-        band.append(z)
+    band, z1, z2 = [], 0.0, 0.0
+    for v in hp:  # and low pass at ~3 kHz, two poles so the buzz of the source goes
+        z1 += 0.58 * (v - z1)
+        z2 += 0.58 * (z1 - z2)
+        band.append(z2)
     peak = max(1e-9, max(abs(v) for v in band))
     lp = [math.tanh(1.4 * v / peak) for v in band]  # a little drive, not a square wave
     key = [0.25 * v for v in noise_burst(rng, 0.05, 0.7, 1.0, 1.0)]
@@ -253,7 +254,6 @@ def sounds():
     s = {}
     # Interface and managers.
     s["ui_click"] = tone(0.05, 1800, 0.6, 1200)
-    s["okey_dokey"] = voice(0.6, 180, 3)
     s["reload"] = concat(noise_burst(rng, 0.06, 0.6), noise_burst(rng, 0.08, 0.3), gap=0.15)
     s["music_menu"] = music(rng, 8.0, 110.0, [0, 3, 5, 7, 10, 12], 96)
     s["music_mission"] = music(rng, 8.0, 98.0, [0, 2, 3, 7, 8, 12], 128)
@@ -352,6 +352,10 @@ def sounds():
     s["ambience_sand"] = ambience(say, 3.0, [("noise", 0.2, 0.67, 0.5), ("noise", 0.02, 0.33, 0.8)])
     s["ambience_night"] = ambience(say, 3.0, [("chirp", 3900, 3, 0.08), ("noise", 0.02, 0.33, 0.7),
                                                ("hum", 55, 0.2, 0.05)])
+    # The acknowledgement at a mission's start, in the announcer's voice (after the rest, so
+    # that they keep their noise).
+    s["okey_dokey"] = announce(say, [(v, 0.12, "ow"), (t, 0.05), (v, 0.12, "eh"), (v, 0.07, "iy"), (t, 0.04),
+                                     (v, 0.1, "ow"), (t, 0.04), (v, 0.12, "ow"), (v, 0.08, "iy")], 172, 150)
     return s
 
 

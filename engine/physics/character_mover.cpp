@@ -39,7 +39,10 @@ void CharacterMover::describe(Describe<CharacterMover>& d) {
 std::unique_ptr<btCollisionShape> CharacterMover::buildShape(Vec3 scale) const {
     float r = std::max(radius * std::max(std::abs(scale.x), std::abs(scale.z)), 1e-3f);
     float h = std::max(height * std::abs(scale.y), 2 * r);
-    return std::make_unique<btCapsuleShape>(r, h - 2 * r);
+    auto shape = std::make_unique<btCapsuleShape>(r, h - 2 * r);
+    shapeRadius_ = shape->getRadius();
+    shapeHalfHeight_ = shape->getHalfHeight();
+    return shape;
 }
 
 void CharacterMover::setSize(float r, float h) {
@@ -152,11 +155,15 @@ uint32_t CharacterMover::move(Vec3 motion) {
     const Vec3 start = o.transformPoint(center);
     const bool wasGrounded = grounded_;
     {
-        // Everything the move's sweeps can reach: the capsule grown by the move, two steps (up
-        // and the snap down), the skins and the edge probe.
-        const auto& capsule = static_cast<const btCapsuleShape&>(*proxy_->shape);
-        const Vec3 extent = glm::abs(o.rotation() * axis::up) * capsule.getHalfHeight() + Vec3(capsule.getRadius());
-        const Vec3 reach = extent + Vec3(len + 2 * stepOffset + 2 * skinWidth + 0.2f);
+        // What the move's sweeps reach as it walks: the capsule grown by the level motion and a
+        // skin across, and by two steps (up, and the snap down), the fall and the skins up and
+        // down; the edge probe fits in the margin. A sweep that leaves the box (sliding off
+        // steep ground) asks the broadphase itself. Kept tight across: in a crowd at a
+        // waypoint every neighbour inside it is tested by every sweep.
+        const Vec3 extent = glm::abs(o.rotation() * axis::up) * shapeHalfHeight_ + Vec3(shapeRadius_);
+        const float across = length(Vec2(motion.x, motion.z)) + skinWidth + 0.1f;
+        const float upDown = std::abs(motion.y) + 2 * stepOffset + 2 * skinWidth + 0.2f;
+        const Vec3 reach = extent + Vec3(across, upDown, across);
         w->beginMoverSweeps(*this, start - reach, start + reach);
     }
     bool lifted = false;

@@ -39,6 +39,7 @@ public:
     std::unique_ptr<btCollisionShape> buildShape(Vec3 scale) const override;
 
 private:
+    friend class PhysicsWorld;
     struct Sweep;
     bool sweep(Vec3 from, Vec3 dir, float dist, Sweep& out) const;
     float sweepClear(Vec3& pos, Vec3 dir, float dist, uint32_t flag, Vec3 moveDir, float moveLen);
@@ -56,6 +57,9 @@ private:
     std::vector<MoverHit> hits_;
     std::vector<Handle> hitHandles_;
     PhysicsWorld* world_ = nullptr;  // the world of the move in progress
+    // The built capsule's radius and half segment: every move reads them, and the shape itself
+    // is one more cache line per soldier.
+    mutable float shapeRadius_ = 0, shapeHalfHeight_ = 0;
 };
 
 }  // namespace sl

@@ -544,8 +544,7 @@ bool PhysicsWorld::sweepMover(const CharacterMover& m, Vec3 from, Vec3 dir, floa
     Filter f{this, collisionMask(m.object().layer()), false, p.object.get(), &m.object()};
     ClosestSweep cb(f, dist, dir);
     Quat rot = m.object().rotation();
-    const auto& capsule = static_cast<const btCapsuleShape&>(*convex);
-    ExactSweepWalk walk(cb, *convex, from, rot, rot * axis::up, capsule.getHalfHeight(), capsule.getRadius(),
+    ExactSweepWalk walk(cb, *convex, from, rot, rot * axis::up, m.shapeHalfHeight_, m.shapeRadius_,
                         impl_->world.getDispatchInfo().m_allowedCcdPenetration);
     Vec3 mn, mx;
     walk.sweptBounds(mn, mx);

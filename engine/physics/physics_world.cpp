@@ -836,8 +836,17 @@ void PhysicsWorld::placeMover(CharacterMover& m, Vec3 position) {
     placing_ = nullptr;
     p.lastPos = o.position();
     p.lastRot = o.rotation();
-    p.object->setWorldTransform(btPose(shapeOrigin(o, m.shapeOffset()), p.lastRot));
-    impl_->world.updateSingleAabb(p.object.get());
+    const btTransform t = btPose(shapeOrigin(o, m.shapeOffset()), p.lastRot);
+    p.object->setWorldTransform(t);
+    // Bullet's box for the capsule (its own sum, grown by the contact threshold as Bullet's box
+    // update does) from the sizes the mover keeps, without reading the shape.
+    const btScalar r = m.shapeRadius_;
+    const btVector3 half(r, r + m.shapeHalfHeight_, r);
+    const btMatrix3x3 basis = t.getBasis().absolute();
+    const btVector3 extent = half.dot3(basis[0], basis[1], basis[2]);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const btVector3 mn = (t.getOrigin() - extent) - threshold, mx = (t.getOrigin() + extent) + threshold;
+    impl_->broadphase.setAabb(p.object->getBroadphaseHandle(), mn, mx, &impl_->dispatcher);
 }
 
 void PhysicsWorld::applyDrag(float dt) {

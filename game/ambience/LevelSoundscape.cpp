@@ -3,6 +3,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
+#include "game/world/volumes/WaterZone.h"
 
 #include <algorithm>
 
@@ -36,6 +37,10 @@ Ref<AudioSource> LevelSoundscape::bed(const char* name, const AudioClipRef& clip
 void LevelSoundscape::start() {
     music_ = bed("SoundscapeMusic", music, true);
     ambience_ = bed("SoundscapeAmbience", ambience, false);
+    // The place is not heard under its water; the zones pause it there and start it on surfacing.
+    if (ambience_)
+        for (WaterZone* w : object().getComponentsInChildren<WaterZone>(true))
+            w->aboveWaterAudioSources.push_back(ambience_);
     apply();
 }
 
@@ -43,12 +48,18 @@ void LevelSoundscape::update() {
     const bool still = engine().time().timeScale <= 0;
     if (still != held_) {
         held_ = still;
+        int k = 0;
         for (AudioSource* s : {music_.get(), ambience_.get()}) {
+            bool& mine = heldByMe_[k++];
             if (!s) continue;
-            if (still)
-                s->pause();
-            else
+            // Only what this paused goes on again: the water may be holding the loop too.
+            if (still) {
+                mine = s->isPlaying();
+                if (mine) s->pause();
+            } else if (mine) {
                 s->unPause();
+                mine = false;
+            }
         }
     }
     if (!still) clock_ += engine().time().unscaledDelta;

@@ -1,7 +1,8 @@
 // What a mission sounds like under the fight: its own music track and a looping bed of its
 // place (wind over the outpost, water at the docks, the bunker's drone), on the level's root so
 // that only the mission being played is heard. Both fade in when the level is switched on, stop
-// while the game stands still (pause screen, focus loss) and go on from where they were after.
+// while the game stands still (pause screen, focus loss) and go on from where they were after;
+// the loop also stops under the level's water.
 // The front end's MusicManager stays silent in a mission; this is the level's own sound.
 //
 //   {"type": "LevelSoundscape", "music": "music_mission.wav", "ambience": "ambience_wind.wav"}
@@ -38,6 +39,7 @@ private:
     Ref<AudioSource> music_, ambience_;
     float clock_ = 0;
     bool held_ = false;
+    bool heldByMe_[2] = {false, false};  // music, ambience
 };
 
 }  // namespace sl

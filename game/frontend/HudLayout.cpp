@@ -331,6 +331,14 @@ void ControlEditor::onOverlay() {
         if (left) f = {1 - f.x - f.w, f.y, f.w, f.h};
         const Rect r = l->toPixels(f);
         const Color c = int(i) == dragging_ ? selected : outline;
+        // A control that shows only at times (the scope, the carry buttons) is named where it
+        // will appear, so the player can place it too.
+        if (Object* o = l->controls[i].get(); o && !o->activeSelf()) {
+            Overlay::rect(r, {0, 0, 0, 0.45f});
+            const Object* caption = o->findChild("Label");
+            const Text* t = caption ? caption->getComponent<Text>() : nullptr;
+            if (t) Overlay::label(r, t->text(), std::max(16.0f, r.h * 0.22f), c);
+        }
         const float w = l->isLookArea(int(i)) ? 2.0f : 4.0f;
         Overlay::rect({r.x, r.y, r.w, w}, c);
         Overlay::rect({r.x, r.y + r.h - w, r.w, w}, c);

@@ -76,6 +76,7 @@ Autopilot& Autopilot::install(Engine& engine) {
     auto bot = std::make_shared<Autopilot>();
     // Room for a level's pickups, switches and mines, so a mission frame allocates nothing.
     for (auto* list : {&bot->pickups_, &bot->mines_, &bot->switches_, &bot->skipped_}) list->reserve(64);
+    bot->trees_.reserve(128);
     bot->cameFrom_.reserve(size_t(kGridCells * kGridCells));
     bot->queue_.reserve(size_t(kGridCells * kGridCells));
     bot->path_.reserve(size_t(kGridCells * kGridCells));
@@ -121,6 +122,7 @@ void Autopilot::missionStarted(Engine& engine) {
     pickups_.clear();
     mines_.clear();
     switches_.clear();
+    trees_.clear();
     skipped_.clear();
     path_.clear();
     pathTarget_ = nullptr;
@@ -271,6 +273,8 @@ bool Autopilot::blocked(Engine& engine, const Object& player, Vec3 dir) const {
     const Vec3 side = cross(axis::up, dir) * (r * 0.9f);
     const LayerMask mask = walker->clipMask ? LayerMask(walker->clipMask) : kAllLayers;
     if (nearMine(at, dir, lookAhead + r)) return true;
+    // A tree's branches hang far wider than its trunk: a player walks round them, not through.
+    if (near(trees_, at, dir, lookAhead + r, kTreeClearance)) return true;
     if (dropAhead(engine, player, dir, lookAhead * 0.5f)) return true;
     // Rays along the body's edges and middle, at the knees and at the head: cheap, and they
     // allocate nothing, unlike a swept shape.
@@ -278,10 +282,18 @@ bool Autopilot::blocked(Engine& engine, const Object& player, Vec3 dir) const {
         for (const float s : {-1.0f, 0.0f, 1.0f}) {
             const Vec3 from = at + axis::up * y + side * s;
             auto hit = physics->raycast(from, dir, lookAhead + r, mask, QueryTriggers::Ignore);
-            // Other bodies (the enemies, loose props) move or get shot; walls and course pieces do not.
-            if (hit && !hit->body) return true;
+            // Other bodies (the enemies, loose props) move or get shot; walls and course pieces do
+            // not. The pickup it walks to is no wall either.
+            if (hit && !hit->body && !goal(hit->object)) return true;
         }
     }
+    return false;
+}
+
+bool Autopilot::goal(const Object* o) const {
+    const Object* fetching = goingFor_.get();
+    for (; o && fetching; o = o->parent())
+        if (o == fetching) return true;
     return false;
 }
 
@@ -490,7 +502,7 @@ bool Autopilot::passable(Engine& engine, const Object& player, Vec3 from, Vec3 t
     d = d / len;
     for (const float y : {-h * 0.5f + 0.4f, h * 0.5f - 0.2f}) {
         auto hit = physics->raycast(from + axis::up * y, d, len, mask, QueryTriggers::Ignore);
-        if (hit && !hit->body) return false;
+        if (hit && !hit->body && !goal(hit->object)) return false;
     }
     // A floor to stand on there: the way runs over a plank, not through the air beside it.
     if (!physics->raycast(to, -axis::up, h * 0.5f + kSafeDrop, mask, QueryTriggers::Ignore)) return false;
@@ -579,20 +591,23 @@ void Autopilot::scanLevel(Object& o) {
             switches_.emplace_back(&o);
     }
     if (o.getComponent<MineExplosion>()) mines_.emplace_back(&o);
+    if (o.parent() && o.parent()->name() == "Trees" && o.getComponent<BoxCollider>()) trees_.emplace_back(&o);
     for (Object* c : o.children()) scanLevel(*c);
 }
 
-bool Autopilot::nearMine(Vec3 from, Vec3 dir, float reach) const {
-    for (const ObjectRef& m : mines_) {
-        const Object* mine = m.get();
-        if (!mine || !mine->activeInHierarchy()) continue;
-        Vec3 rel = mine->position() - from;
+bool Autopilot::near(const std::vector<ObjectRef>& list, Vec3 from, Vec3 dir, float reach, float clearance) {
+    for (const ObjectRef& ref : list) {
+        const Object* o = ref.get();
+        if (!o || !o->activeInHierarchy()) continue;
+        Vec3 rel = o->position() - from;
         rel.y = 0;
         const float along = clamp(dot(rel, dir), 0.0f, reach);
-        if (length(rel - dir * along) < 1.4f) return true;
+        if (length(rel - dir * along) < clearance) return true;
     }
     return false;
 }
+
+bool Autopilot::nearMine(Vec3 from, Vec3 dir, float reach) const { return near(mines_, from, dir, reach, 1.4f); }
 
 bool Autopilot::skipped(const Object* o) const {
     for (const ObjectRef& s : skipped_)
@@ -779,6 +794,7 @@ void Autopilot::playMission(Engine& engine, GameLogic& logic) {
         pickups_.clear();
         mines_.clear();
         switches_.clear();
+        trees_.clear();
         scanLevel(*level);
         scanAt_ = now + 0.5f;
     }

@@ -109,6 +109,8 @@ private:
     // below the feet there, or nothing at all.
     static constexpr float kSafeDrop = 2.2f;
     bool dropAhead(Engine& engine, const Object& player, Vec3 dir, float reach) const;
+    // `o` is (part of) the pickup or switch it is walking to.
+    bool goal(const Object* o) const;
     void turnView(Engine& engine, FPSPlayerController& pad, const Object& view, float yawErr, float pitchErr) const;
     // Walks to the pickup and takes it; false once it has given up on it.
     bool fetchPickup(Engine& engine, FPSPlayerController& pad, const Object& view, Object& player, Object& pickup,
@@ -138,6 +140,9 @@ private:
     Vec3 followPath(Engine& engine, const Object& player, const Object& target, Vec3 want, float now);
     // A mine lies within a body's width of the way from `from` along `dir`.
     bool nearMine(Vec3 from, Vec3 dir, float reach) const;
+    // One of `list` stands within `clearance` of the way from `from` along `dir`.
+    static bool near(const std::vector<ObjectRef>& list, Vec3 from, Vec3 dir, float reach, float clearance);
+    static constexpr float kTreeClearance = 1.6f;
 
     // Screen flow.
     std::string scene_;
@@ -163,7 +168,7 @@ private:
     int side_ = 0;  // +1 / -1: the side it is going round on; 0: straight
     int strafe_ = 1;
     float checkTime_ = -1, stallStart_ = -1, detourUntil_ = -1, longestStall_ = 0, reloadAt_ = 0, changeAt_ = 0;
-    std::vector<ObjectRef> pickups_, mines_, switches_, skipped_;
+    std::vector<ObjectRef> pickups_, mines_, switches_, trees_, skipped_;
     std::vector<int> cameFrom_, queue_;
     std::vector<Vec3> path_;
     size_t pathStep_ = 0;

@@ -23,17 +23,22 @@ nlohmann::json summaryOf(const e2e::RunResult& r) {
     return line.empty() ? nlohmann::json() : nlohmann::json::parse(line);
 }
 
-class AutopilotMission : public ::testing::TestWithParam<int> {};
+// A mission and a seed: the seed moves the soldiers' aim and the guns' spread, and with them
+// where the fight goes.
+struct MissionRun {
+    int level, seed;
+};
+class AutopilotMission : public ::testing::TestWithParam<MissionRun> {};
 
 TEST_P(AutopilotMission, WinsTheMissionInsideItsLimit) {
-    const int level = GetParam();
+    const int level = GetParam().level;
     const int levels = e2e::shippedLevels();
     ASSERT_GE(levels, 1);
     if (level > levels) GTEST_SKIP() << "MainGame ships " << levels << " levels";
-    auto dir = e2e::tempDir("win-" + std::to_string(level));
+    auto dir = e2e::tempDir("win-" + std::to_string(level) + "-" + std::to_string(GetParam().seed));
     // The countdown is at most 70 s: a run that is still going at 120 s has lost its way.
-    auto r = e2e::run("--headless --ads none --autoplay --seed 11 --seconds 120 --summary --level " +
-                      std::to_string(level) + " --data-dir " + dir.string());
+    auto r = e2e::run("--headless --ads none --autoplay --seed " + std::to_string(GetParam().seed) +
+                      " --seconds 120 --summary --level " + std::to_string(level) + " --data-dir " + dir.string());
     ASSERT_EQ(r.exitCode, 0) << r.out;
     auto s = summaryOf(r);
     EXPECT_EQ(s["level"], level) << r.out;
@@ -50,8 +55,17 @@ TEST_P(AutopilotMission, WinsTheMissionInsideItsLimit) {
     std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, AutopilotMission, ::testing::Range(1, kMaxLevels + 1),
-                         [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
+std::vector<MissionRun> missionRuns() {
+    std::vector<MissionRun> runs;
+    for (const int seed : {11, 6})
+        for (int level = 1; level <= kMaxLevels; ++level) runs.push_back({level, seed});
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, AutopilotMission, ::testing::ValuesIn(missionRuns()),
+                         [](const ::testing::TestParamInfo<MissionRun>& p) {
+                             return "Level" + std::to_string(p.param.level) + "Seed" + std::to_string(p.param.seed);
+                         });
 
 std::vector<nlohmann::json> missionLines(const std::string& out) {
     std::vector<nlohmann::json> lines;

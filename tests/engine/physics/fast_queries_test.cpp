@@ -189,6 +189,38 @@ TEST_F(RandomShapes, CapsuleAndSphereSweepsAgreeWithBullet) {
     EXPECT_LT(edgeNormals, compared / 50);
 }
 
+// A mover puts its capsule's box into the broadphase itself, from the sizes it keeps: the box
+// must be the one Bullet's own update gives, to the bit, or pairs with triggers and crates would
+// start a step apart. Random sizes, scales, tilts and moves.
+TEST_F(PhysicsFixture, AMoversOwnBoxIsTheOneBulletGivesIt) {
+    std::mt19937 rng(99);
+    auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    for (int i = 0; i < 50; ++i) {
+        Object* o = engine.createObject("Mover");
+        o->setPosition({uniform(-50, 50), uniform(0, 10), uniform(-50, 50)});
+        o->setEuler({uniform(-40, 40), uniform(0, 360), uniform(-40, 40)});
+        o->setLocalScale(Vec3(uniform(0.5f, 2), uniform(0.5f, 2), uniform(0.5f, 2)));
+        auto* m = o->addComponent<CharacterMover>();
+        m->setSize(uniform(0.2f, 1), uniform(0.5f, 3));
+        m->center = {0, uniform(-0.5f, 0.5f), 0};
+        m->move({uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)});
+        btCollisionObject* co = nullptr;
+        btCollisionWorld& w = *world.native();
+        for (int k = 0; k < w.getNumCollisionObjects(); ++k) {
+            btCollisionObject* c = w.getCollisionObjectArray()[k];
+            if (c->getUserIndex() == kTagCollider && static_cast<CollisionProxy*>(c->getUserPointer())->collider == m)
+                co = c;
+        }
+        ASSERT_TRUE(co) << "mover " << i;
+        const btVector3 mn = co->getBroadphaseHandle()->m_aabbMin, mx = co->getBroadphaseHandle()->m_aabbMax;
+        w.updateSingleAabb(co);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_EQ(mn[a], co->getBroadphaseHandle()->m_aabbMin[a]) << "mover " << i << " axis " << a;
+            EXPECT_EQ(mx[a], co->getBroadphaseHandle()->m_aabbMax[a]) << "mover " << i << " axis " << a;
+        }
+    }
+}
+
 // The grown box of a sweep, rounded by the capsule's radius, against a plain march along the
 // ray; starts are drawn round the edges and corners, where a start inside the grown box but
 // outside its rounding once read as a miss.

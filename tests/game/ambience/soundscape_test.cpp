@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "game/ambience/LevelSoundscape.h"
+#include "game/world/volumes/WaterZone.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,26 @@ TEST_F(SoundscapeTest, HoldsWhileTheGameStandsStillAndGoesOnFromThere) {
     EXPECT_TRUE(music->isPlaying() && bed->isPlaying());
     EXPECT_GT(music->time(), at) << "picks up where it was";
     EXPECT_EQ(audio->silent()->starts().size(), starts) << "resumed, not restarted";
+}
+
+TEST_F(SoundscapeTest, TheLevelsWaterSilencesTheLoopAndAPauseDoesNotBringItBack) {
+    Object* harbour = engine.createObject("Harbour");
+    harbour->setParent(level, false);
+    auto* water = harbour->addComponent<WaterZone>();
+    level->setActive(true);
+    engine.runFrames(2, kDt);
+    AudioSource* bed = scape->ambienceSource();
+    ASSERT_NE(bed, nullptr);
+    ASSERT_EQ(water->aboveWaterAudioSources.size(), 1u);
+    EXPECT_EQ(water->aboveWaterAudioSources[0].get(), bed);
+    EXPECT_TRUE(bed->isPlaying());
+    bed->pause();  // as the zone does when the camera goes under
+    engine.time().timeScale = 0;
+    engine.runFrames(5, kDt);
+    engine.time().timeScale = 1;
+    engine.runFrames(5, kDt);
+    EXPECT_TRUE(bed->isPaused()) << "still under water after the pause";
+    EXPECT_TRUE(scape->musicSource()->isPlaying());
 }
 
 }  // namespace

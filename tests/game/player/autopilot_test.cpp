@@ -6,6 +6,7 @@
 #include "engine/app/services.h"
 #include "engine/content/content.h"
 #include "engine/input/input.h"
+#include "engine/physics/body.h"
 #include "engine/physics/physics_world.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
@@ -72,6 +73,34 @@ TEST_F(AutopilotInMission, DeclinesTheExtraTimeOfferSoTheRunEnds) {
     GameLogic::instance->ExtrapopUp->setActive(true);  // as the countdown shows it at 0
     for (int frame = 0; frame < 60 * 6 && engine.activeScene().name() == "MainGame"; ++frame) engine.frame(1.0 / 60);
     EXPECT_EQ(engine.activeScene().name(), "LevelFailed");
+}
+
+// Short of ammunition next to a box of it, the bot takes it. It arrives while the gun reloads,
+// when the use ray is off and a tap does nothing: a bot that kept the button held after that
+// tap (lifting and pressing it again in one frame) was never seen to press it again, and stood
+// on the box until it gave up on it.
+TEST_F(AutopilotInMission, TakesTheAmmunitionItWalksToEvenWhenItArrivesReloading) {
+    Object* player = GameLogic::instance->player.get();
+    Object* level = GameLogic::instance->levels[0].get();
+    ASSERT_TRUE(player && level);
+    auto* fps = player->getComponent<FPSPlayer>();
+    fps->invulnerable = true;
+    engine.runFrames(60 * 4, 1.0 / 60);  // the objective accepted, the rifle up
+    Object* enemies = level->findChild("Enemies");
+    Object* box = level->findChild("Pickups") ? level->findChild("Pickups")->findChild("Ammo0") : nullptr;
+    ASSERT_TRUE(enemies && box);
+    enemies->setActive(false);  // nobody in sight: the detour is all it has to do
+    WeaponBehavior* rifle = fps->WeaponBehaviorComponent.get();
+    ASSERT_TRUE(rifle && rifle->isGun());
+    rifle->bulletsLeft = 3;  // a magazine it reloads on the way, and little to load
+    rifle->ammo = 10;
+    const ObjectRef taken = box;
+    Body* body = player->getComponent<Body>();
+    ASSERT_NE(body, nullptr);
+    body->teleport(box->position() + Vec3(-3.5f, 1.0f, 0), player->rotation());
+    for (int frame = 0; frame < 60 * 7 && taken; ++frame) engine.frame(1.0 / 60);
+    EXPECT_FALSE(taken) << "the box is still there; the rifle holds " << rifle->ammo;
+    EXPECT_GT(rifle->ammo + rifle->bulletsLeft, 13);
 }
 
 TEST(AutopilotCourse, GetsPastLevelOnesCourseWithoutStalling) {

@@ -2,6 +2,7 @@
 // instance each, clips cut each other off, the song index rules, and lists too short to choose
 // from.
 #include "engine/audio/audio.h"
+#include "engine/content/art_dir.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/frontend/AnnouncementSound.h"
@@ -9,7 +10,10 @@
 #include "game/frontend/SoundManager.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <set>
 
 namespace sl {
@@ -80,7 +84,7 @@ TEST_F(AudioManagersTest, EachSoundOperationPlaysItsClipThroughTheOneSource) {
     s->playbulletSound();
     engine.frame(kDt);
     EXPECT_EQ(starts(), (std::vector<std::string>{"ui/click.wav", "ui/click.wav", "voice/okey.wav",
-                                                   "weapons/reload.wav", "weapons/shot.wav"}));
+                                                  "weapons/reload.wav", "weapons/shot.wav"}));
     EXPECT_EQ(Audio::of(engine).silent()->activeCount(), 1u) << "one source, one sound at a time";
     EXPECT_EQ(s->object().getComponents<AudioSource>().size(), 1u);
 }
@@ -119,6 +123,41 @@ TEST_F(MusicTest, TheCurrentSongRepeatsWhenItEnds) {
     EXPECT_EQ(starts(), (std::vector<std::string>{"music/b.ogg"}));
     run(1.0);
     EXPECT_EQ(starts(), (std::vector<std::string>{"music/b.ogg", "music/b.ogg"}));
+}
+
+TEST_F(MusicTest, ASongThatArrivesAfterItsStandInStartedPlaysFromItsNextStart) {
+    // The browser build: the splash starts the generated stand-in before the recordings are in.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("sl_music_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "audio");
+    fs::create_directories(dir / "art" / "audio");
+    auto write = [](const fs::path& p, int format, float seconds) {
+        SF_INFO info{};
+        info.samplerate = 8000;
+        info.channels = 1;
+        info.format = format;
+        SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        std::vector<short> s(size_t(seconds * 8000), 500);
+        sf_writef_short(f, s.data(), sf_count_t(s.size()));
+        sf_close(f);
+    };
+    write(dir / "audio" / "theme.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.5f);
+    const std::string savedArt = artDir();
+    setArtDir((dir / "art").string());
+    std::string error;
+    music->songs = {AudioClip::load(dir.string(), "theme.wav", error)};
+    music->currentSong = 0;
+    run(0.3);
+    ASSERT_EQ(starts().size(), 1u) << error;
+    EXPECT_FALSE(music->songs[0]->packaged);
+    write(dir / "art" / "audio" / "theme.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1.5f);
+    run(0.5);
+    setArtDir(savedArt);
+    EXPECT_EQ(starts().size(), 2u) << "the stand-in ended and the song started again";
+    EXPECT_TRUE(music->songs[0]->packaged) << "as the recording";
+    EXPECT_NEAR(music->source()->clip.length(), 1.5f, 0.01f);
+    fs::remove_all(dir);
 }
 
 TEST_F(MusicTest, PausingAndResumingRestartsTheCurrentSong) {
