@@ -111,6 +111,7 @@ const ClassInfo& classInfoOf() {
         ci.ticksUpdate = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
         ci.ticksLate = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
         ci.drawsOverlay = !std::is_same_v<decltype(&T::onOverlay), void (Component::*)()>;
+        ci.hearsMoverHits = !std::is_same_v<decltype(&T::onMoverHit), void (Component::*)(const MoverHit&)>;
         Describe<T> d(ci);
         T::describe(d);
         return ci;

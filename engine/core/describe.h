@@ -97,6 +97,7 @@ struct ClassInfo {
     // Only decides how something looks (a model dressing a prop): left out of the world-state
     // hash, so a look that comes and goes with the packaged art never moves it.
     bool lookOnly = false;
+    bool hearsMoverHits = false;  // overrides onMoverHit
     // Content rules beyond single fields (a list that must not be empty), run by the content
     // check on every built component; each problem is one line naming the field.
     std::function<void(const Component&, std::vector<std::string>&)> checkContent;

@@ -62,6 +62,7 @@ bool CharacterMover::sweep(Vec3 from, Vec3 dir, float dist, Sweep& out) const {
 }
 
 void CharacterMover::record(const Sweep& s, Vec3 moveDir, float moveLen) {
+    if (!heard_) return;
     MoverHit h;
     h.mover = this;
     h.collider = s.collider;
@@ -154,6 +155,11 @@ uint32_t CharacterMover::move(Vec3 motion) {
     if (len < minMoveDistance || !proxy_->shape) return flags_;
     const Vec3 start = o.transformPoint(center);
     const bool wasGrounded = grounded_;
+    // What it bumps into is kept only when something on its object listens: a patrol's soldiers
+    // hit the ground every step, and the list of those hits is a few more cache lines each.
+    heard_ = false;
+    for (const auto& c : o.components())
+        if (c->classInfo().hearsMoverHits) heard_ = true;
     {
         // What the move's sweeps reach as it walks: the capsule grown by the level motion and a
         // skin across, and by two steps (up, and the snap down), the fall and the skins up and

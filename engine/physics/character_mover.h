@@ -60,6 +60,7 @@ private:
     // The built capsule's radius and half segment: every move reads them, and the shape itself
     // is one more cache line per soldier.
     mutable float shapeRadius_ = 0, shapeHalfHeight_ = 0;
+    bool heard_ = true;  // a component on the object hears onMoverHit
 };
 
 }  // namespace sl

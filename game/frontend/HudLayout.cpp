@@ -137,6 +137,7 @@ void HudLayout::capture(Vec2 screen) {
     const UiRect* own = object().getComponent<UiRect>();
     const UiSystem* ui = UiSystem::of(engine());
     frame_ = own && own->safeArea && ui ? ui->safeArea() : Rect{0, 0, screen.x, screen.y};
+    scale_ = scale;
     for (const ObjectRef& c : controls) {
         const Rect p = c->getComponent<UiRect>()->layout().resolve(frame_, scale);
         defaults_.push_back({(p.x - frame_.x) / frame_.w, (p.y - frame_.y) / frame_.h, p.w / frame_.w, p.h / frame_.h});
@@ -206,6 +207,16 @@ void HudLayout::show() {
         u->size = {0, 0};
         u->offset = {0, 0};
         u->pivot = {0.5f, 0.5f};
+        if (isLookArea(int(i)) && scale_ > 0) {
+            // The look pad is a surface, not a button: where it meets the safe area's edge it
+            // runs on to the screen's, so a thumb by the cut-out still looks.
+            const float left = r.x <= 1e-3f ? frame_.x / scale_ : 0.0f;
+            const float right = r.x + r.w >= 1 - 1e-3f ? (screen_.x - frame_.x - frame_.w) / scale_ : 0.0f;
+            const float top = r.y <= 1e-3f ? frame_.y / scale_ : 0.0f;
+            const float bottom = r.y + r.h >= 1 - 1e-3f ? (screen_.y - frame_.y - frame_.h) / scale_ : 0.0f;
+            u->size = {left + right, top + bottom};
+            u->offset = {(right - left) / 2, (bottom - top) / 2};
+        }
     }
     showReadouts();
 }

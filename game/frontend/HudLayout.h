@@ -85,6 +85,7 @@ private:
     Layout defaults_, current_;
     Vec2 screen_{0, 0};
     Rect frame_{0, 0, 1, 1};
+    float scale_ = 1;  // pixels per canvas unit
     bool leftHanded_ = false;
 };
 

@@ -1,14 +1,17 @@
 // [ads] The simulated networks: loads on real-time timers, scripted failures, the placeholder's
 // countdown and close button, one ad on screen at a time, and events dropped with their ad.
-#include "engine/ads/ads.h"
 #include "engine/ads/simulated_network.h"
+#include "engine/ads/ads.h"
 #include "engine/core/engine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace sl::ads {
 namespace {
@@ -228,7 +231,8 @@ TEST(SimConfigTest, BadValuesAreRefusedWithTheirPlace) {
         {R"([1, 2])", "expected an object"},
         {R"({"primary": )", "config/ads.json:1:"},
     };
-    std::string path = ::testing::TempDir() + "/ads_config_test.json";
+    // Per process: checkouts side by side on one machine run this test at the same moment.
+    std::string path = ::testing::TempDir() + "/ads_config_test_" + std::to_string(getpid()) + ".json";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         FILE* f = std::fopen(path.c_str(), "w");
@@ -240,6 +244,7 @@ TEST(SimConfigTest, BadValuesAreRefusedWithTheirPlace) {
         EXPECT_FALSE(loadSimConfig(path, out, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+    std::remove(path.c_str());
 }
 
 TEST(AdsModeTest, OnlySimAndNoneAreModes) {

@@ -177,15 +177,21 @@ protected:
         std::filesystem::remove_all(dir);
     }
     static void writeWav(const std::filesystem::path& p, float seconds, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
+        writeSound(p, 22050, 1, std::vector<short>(size_t(seconds * 22050), 1000), format);
+    }
+    // Interleaved samples into a new file; false (and a test failure) when it cannot be written.
+    static bool writeSound(const std::filesystem::path& p, int rate, int channels, const std::vector<short>& s,
+                           int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
         SF_INFO info{};
-        info.samplerate = 22050;
-        info.channels = 1;
+        info.samplerate = rate;
+        info.channels = channels;
         info.format = format;
         SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(f, nullptr);
-        std::vector<short> s(size_t(seconds * 22050), 1000);
-        sf_writef_short(f, s.data(), sf_count_t(s.size()));
+        EXPECT_NE(f, nullptr) << p;
+        if (!f) return false;
+        sf_writef_short(f, s.data(), sf_count_t(s.size() / size_t(channels)));
         sf_close(f);
+        return true;
     }
     std::string saved;
     std::filesystem::path dir;
@@ -302,16 +308,9 @@ protected:
     // A mono file whose frame i holds the value i % 20000 + 1000: every frame says where it was.
     std::filesystem::path ramp(const char* name, size_t frames, int rate = 8000) {
         const auto p = dir / "audio" / name;
-        SF_INFO info{};
-        info.samplerate = rate;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
-        EXPECT_NE(f, nullptr);
         std::vector<short> s(frames);
         for (size_t i = 0; i < frames; ++i) s[i] = short(i % 20000 + 1000);
-        sf_writef_short(f, s.data(), sf_count_t(s.size()));
-        sf_close(f);
+        writeSound(p, rate, 1, s);
         return p;
     }
 };
@@ -360,18 +359,9 @@ TEST_F(StreamedClips, ALoopingStreamRunsOnAcrossTheSeamWithoutAGapOrARepeat) {
 TEST_F(StreamedClips, TheVorbisFallbackDecodesWhatLibsndfileDoes) {
     // The browser build's libsndfile has no codecs; its OGG goes through stb_vorbis.
     const auto file = dir / "audio" / "tone.ogg";
-    {
-        SF_INFO info{};
-        info.samplerate = 22050;
-        info.channels = 2;
-        info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-        SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(f, nullptr);
-        std::vector<short> s(22050 * 2);
-        for (size_t i = 0; i < s.size(); ++i) s[i] = short(8000 * std::sin(0.05 * double(i / 2)));
-        sf_writef_short(f, s.data(), 22050);
-        sf_close(f);
-    }
+    std::vector<short> s(22050 * 2);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = short(8000 * std::sin(0.05 * double(i / 2)));
+    ASSERT_TRUE(writeSound(file, 22050, 2, s, SF_FORMAT_OGG | SF_FORMAT_VORBIS));
     std::string error;
     auto viaSndfile = SoundReader::open(file.string(), "tone.ogg", error);
     auto viaStb = SoundReader::openVorbis(file.string());
@@ -420,18 +410,9 @@ TEST_F(StreamedClips, MissingOrDamagedFilesAreClearErrorsAndSilence) {
 TEST_F(StreamedClips, OpenAlRefillsASmallQueueAndLoopsWithoutFallingSilent) {
     // Half a second of a loud buzz at the device's rate, played through two buffers of 512 frames.
     const auto file = dir / "audio" / "bed.wav";
-    {
-        SF_INFO info{};
-        info.samplerate = 44100;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(f, nullptr);
-        std::vector<short> s(22050);
-        for (size_t i = 0; i < s.size(); ++i) s[i] = short(i % 2 ? 9000 : -9000);
-        sf_writef_short(f, s.data(), sf_count_t(s.size()));
-        sf_close(f);
-    }
+    std::vector<short> buzz(22050);
+    for (size_t i = 0; i < buzz.size(); ++i) buzz[i] = short(i % 2 ? 9000 : -9000);
+    ASSERT_TRUE(writeSound(file, 44100, 1, buzz));
     auto clip = std::make_shared<AudioClip>();
     clip->name = "bed.wav";
     clip->sampleRate = 44100;

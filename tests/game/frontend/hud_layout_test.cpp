@@ -122,6 +122,10 @@ TEST_F(HudLayoutTest, TheScenesOwnLayoutIsWithinTheRulesAtEveryShapeForEitherHan
                 EXPECT_GE(std::min(r.w, r.h), least * screen.y - 0.5f) << c->name();
                 buttons.push_back({c->name(), r});
             }
+            const Rect pad = run.hud->lookArea->getComponent<UiRect>()->screenRect();
+            EXPECT_NEAR(left ? pad.x : pad.x + pad.w, left ? 0 : screen.x, 1.0f)
+                << "the look pad runs on to the screen's edge, past the cut-out";
+            EXPECT_NEAR(pad.y + pad.h, screen.y, 1.0f);
             for (const ObjectRef& o : run.hud->readouts) {
                 if (!o->activeInHierarchy()) continue;
                 const Rect r = o->getComponent<UiRect>()->screenRect();
