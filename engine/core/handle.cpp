@@ -11,15 +11,16 @@ struct Slot {
 };
 
 struct Table {
-    std::vector<Slot> slots{Slot{}};  // slot 0 is never handed out
+    std::vector<Slot> slots;  // slot 0 is never handed out (made with the first handle)
     std::vector<uint32_t> freeList;
     size_t live = 0;
 };
 
-Table& table() {
-    static Table t;
-    return t;
-}
+// Constant-initialised: every handle look-up reads it directly, with no first-use guard, and
+// it is there before any other static and gone after them all.
+constinit Table gTable;
+
+Table& table() { return gTable; }
 
 }  // namespace
 
@@ -30,6 +31,7 @@ Handle add(void* target) {
         index = t.freeList.back();
         t.freeList.pop_back();
     } else {
+        if (t.slots.empty()) t.slots.push_back({});
         index = static_cast<uint32_t>(t.slots.size());
         t.slots.push_back({});
     }

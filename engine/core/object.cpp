@@ -57,11 +57,12 @@ void Object::refreshActive(bool parentActive) {
     if (!now && was)
         for (auto& c : components_)
             if (c->live_) engine_->setLive(*c, false);
+    if (children_.empty()) return;
     // Children may be added or removed by the callbacks above: walk the list as it was, kept
     // on the engine's walk stack rather than copied per level.
     auto& stack = engine_->walkStack_;
     const size_t base = stack.size();
-    stack.insert(stack.end(), children_.begin(), children_.end());
+    for (Object* ch : children_) stack.push_back(ch);  // a few each: cheaper than a range insert
     const size_t end = stack.size();
     for (size_t i = base; i < end; ++i)
         if (Object* ch = stack[i]; ch->parent_ == this) ch->refreshActive(now);
@@ -78,8 +79,14 @@ void Object::markDirty() {
 }
 
 void Object::recompute() const {
-    glm::mat4 local =
-        glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(glm::mat4(1), localScale_);
+    // Translation, rotation and scale written in place rather than multiplied as three
+    // matrices: a tree woken from a pool recomputes every pose in it. Adding zero keeps the
+    // zeros' signs those products gave.
+    glm::mat4 local = glm::mat4_cast(localRot_);
+    local[0] = local[0] * localScale_.x + 0.0f;
+    local[1] = local[1] * localScale_.y + 0.0f;
+    local[2] = local[2] * localScale_.z + 0.0f;
+    local[3] = glm::vec4(localPos_ + 0.0f, 1.0f);
     if (parent_) {
         world_ = parent_->worldMatrix() * local;
         worldRot_ = glm::normalize(parent_->worldRot_ * localRot_);

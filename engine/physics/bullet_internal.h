@@ -53,6 +53,7 @@ struct CollisionProxy {
     bool sole = false;         // the only collider on its object, and no body there either
     uint32_t boundAtStep = 0;  // the world's step count when the proxy was built
     uint32_t slot = ~0u;       // index in the world's list of colliders while registered
+    uint32_t pairs = 0;        // touching pairs it is in: none, and a removal scans nothing
 };
 
 // The Bullet side of one body.

@@ -103,6 +103,8 @@ void PhysicsWorld::collectPairs() {
             if (fresh) {
                 pr.a = zeroIsA ? h0 : h1;
                 pr.b = zeroIsA ? h1 : h0;
+                ++c0->proxy_->pairs;
+                ++c1->proxy_->pairs;
                 pr.trigger = trigger;
             }
             Event* ev = nullptr;
@@ -235,11 +237,16 @@ void PhysicsWorld::deliverEvents() {
 
 PhysicsWorld::PairMap::iterator PhysicsWorld::retirePair(PairMap::iterator it) {
     auto next = std::next(it);
+    for (Handle h : {it->second.a, it->second.b})
+        if (Collider* c = liveCollider(h); c && c->proxy_->pairs > 0) --c->proxy_->pairs;
     sparePairs_.push_back(pairs_.extract(it));
     return next;
 }
 
 void PhysicsWorld::dropPairsOf(Collider& c, bool notify) {
+    // Most colliders switched off touch nothing (a pooled body put back before it ever landed):
+    // they skip the walk over every pair in the world.
+    if (c.proxy_->pairs == 0) return;
     Handle h = c.handle();
     // Collect first: the exit callbacks may switch more colliders off, and so come back here
     // with a list of their own (one per depth, kept with its room).

@@ -50,6 +50,7 @@ public:
     std::string gpuMaterialFor;
     const struct Material* gpuMaterial = nullptr;  // available materials only
     bool gpuReady = false;
+    uint32_t drawSlot = ~0u;  // its place in the renderer's mesh list while enabled
 };
 
 }  // namespace sl

@@ -95,14 +95,25 @@ void Renderer::lateFrame(Engine& engine) {
 
 void Renderer::sceneUnloading(Engine&, Scene&) { lighting_ = SceneLighting{}; }
 
-void Renderer::add(MeshRenderer* m) { addUnique(meshes_, m); }
-void Renderer::remove(MeshRenderer* m) {
-    // Draw order of meshes does not matter: swap with the last for a cheap removal.
-    auto it = std::find(meshes_.begin(), meshes_.end(), m);
-    if (it == meshes_.end()) return;
-    *it = meshes_.back();
-    meshes_.pop_back();
+// Each mesh keeps its place in the list, so enabling and disabling one (a pooled body woken or
+// put to rest) costs the same in a level of thousands of meshes as in an empty one. Draw order
+// of meshes does not matter: a removal swaps the last into the gap.
+void Renderer::add(MeshRenderer* m) {
+    if (!m || holds(m)) return;
+    m->drawSlot = static_cast<uint32_t>(meshes_.size());
+    meshes_.push_back(m);
 }
+void Renderer::remove(MeshRenderer* m) {
+    if (!m || !holds(m)) return;
+    const uint32_t slot = m->drawSlot;
+    meshes_[slot] = meshes_.back();
+    meshes_[slot]->drawSlot = slot;
+    meshes_.pop_back();
+    m->drawSlot = ~0u;
+}
+// A slot names a place in this renderer's list only while that place holds the mesh: one made
+// for another renderer (replaced since) does not count.
+bool Renderer::holds(const MeshRenderer* m) const { return m->drawSlot < meshes_.size() && meshes_[m->drawSlot] == m; }
 void Renderer::add(Camera* c) { addUnique(cameras_, c); }
 void Renderer::remove(Camera* c) { removeKeepOrder(cameras_, c); }
 void Renderer::add(Light* l) { addUnique(lights_, l); }

@@ -189,6 +189,7 @@ protected:
     QualitySettings settings_ = qualitySettings(Quality::High);
 
 private:
+    bool holds(const MeshRenderer* m) const;
     std::vector<MeshRenderer*> meshes_;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;

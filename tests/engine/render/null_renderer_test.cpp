@@ -108,6 +108,28 @@ TEST_F(NullRendererTest, ComponentsJoinTheRegistryWhileEnabled) {
     (void)line;
 }
 
+// Meshes leave the list by swapping the last into their place: whatever order they go and
+// come back in, the list holds each shown mesh once and nothing else.
+TEST_F(NullRendererTest, MeshesSwitchedOffAndOnInAnyOrderAreListedOnce) {
+    std::vector<MeshRenderer*> meshes;
+    for (int i = 0; i < 6; ++i) meshes.push_back(engine.createObject("M")->addComponent<MeshRenderer>());
+    auto listed = [&](std::vector<MeshRenderer*> expected) {
+        std::vector<MeshRenderer*> got = r->meshes();
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected);
+    };
+    meshes[1]->setEnabled(false);
+    meshes[5]->object().setActive(false);  // the last one: nothing moves into its place
+    meshes[0]->setEnabled(false);
+    listed({meshes[2], meshes[3], meshes[4]});
+    meshes[1]->setEnabled(true);
+    meshes[3]->setEnabled(false);
+    meshes[5]->object().setActive(true);
+    meshes[1]->setEnabled(true);  // twice: still once in the list
+    listed({meshes[1], meshes[2], meshes[4], meshes[5]});
+}
+
 TEST_F(NullRendererTest, ComponentsEnabledBeforeTheRendererAreStillRegistered) {
     Engine other;
     Object* o = other.createObject("Early");
