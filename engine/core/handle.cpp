@@ -16,11 +16,20 @@ struct Table {
     size_t live = 0;
 };
 
+#if defined(__cpp_lib_constexpr_vector)
 // Constant-initialised: every handle look-up reads it directly, with no first-use guard, and
 // it is there before any other static and gone after them all.
 constinit Table gTable;
 
 Table& table() { return gTable; }
+#else
+// A standard library whose vector cannot be made at compile time (the browser build's) gets
+// the first-use static instead, so statics made before this file's still find the table.
+Table& table() {
+    static Table t;
+    return t;
+}
+#endif
 
 }  // namespace
 
