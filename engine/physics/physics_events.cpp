@@ -175,6 +175,17 @@ static void forEachListener(Collider& c, F&& f) {
 void PhysicsWorld::deliverPair(EventType type, Collider& a, Collider& b, const Contact* contactA) {
     Handle ha = a.handle(), hb = b.handle();
     auto stillThere = [&] { return liveCollider(ha) == &a && liveCollider(hb) == &b; };
+    // a's listeners hear forA, then b's hear forB, each only while both colliders still exist
+    // (a callback may destroy either).
+    auto toBoth = [&](auto fn, auto& forA, auto& forB) {
+        forEachListener(a, [&](Component& c) {
+            if (stillThere()) (c.*fn)(forA);
+        });
+        if (stillThere())
+            forEachListener(b, [&](Component& c) {
+                if (stillThere()) (c.*fn)(forB);
+            });
+    };
     switch (type) {
         case EventType::TriggerEnter:
         case EventType::TriggerStay:
@@ -182,13 +193,7 @@ void PhysicsWorld::deliverPair(EventType type, Collider& a, Collider& b, const C
             void (Component::*fn)(Collider&) = type == EventType::TriggerEnter  ? &Component::onTriggerEnter
                                                : type == EventType::TriggerStay ? &Component::onTriggerStay
                                                                                 : &Component::onTriggerExit;
-            forEachListener(a, [&](Component& c) {
-                if (stillThere()) (c.*fn)(b);
-            });
-            if (stillThere())
-                forEachListener(b, [&](Component& c) {
-                    if (stillThere()) (c.*fn)(a);
-                });
+            toBoth(fn, b, a);
             break;
         }
         default: {
@@ -205,13 +210,7 @@ void PhysicsWorld::deliverPair(EventType type, Collider& a, Collider& b, const C
                 ca.body = b.attachedBody();
             }
             Contact cb = mirrored(ca);
-            forEachListener(a, [&](Component& c) {
-                if (stillThere()) (c.*fn)(ca);
-            });
-            if (stillThere())
-                forEachListener(b, [&](Component& c) {
-                    if (stillThere()) (c.*fn)(cb);
-                });
+            toBoth(fn, ca, cb);
             break;
         }
     }
