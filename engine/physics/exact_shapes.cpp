@@ -193,31 +193,54 @@ float surfaceDistance(const btCollisionObject& o, Vec3 p) {
     }
 }
 
+Form formOf(const btCollisionShape& s) {
+    Form f;
+    if (!unscaled(s)) return f;
+    switch (s.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            f.kind = Form::Box;
+            f.size = toVec(static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin());
+            break;
+        case SPHERE_SHAPE_PROXYTYPE:
+            f.kind = Form::Sphere;
+            f.size.x = static_cast<const btSphereShape&>(s).getRadius();
+            break;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& c = static_cast<const btCapsuleShape&>(s);
+            f.kind = Form::Capsule;
+            f.upAxis = c.getUpAxis();
+            f.size = Vec3(c.getRadius(), c.getHalfHeight(), 0);
+            break;
+        }
+        default:
+            break;
+    }
+    return f;
+}
+
 Result ray(const btCollisionObject& o, Vec3 origin, Vec3 dir, float maxDistance, Hit& out) {
-    const btCollisionShape& s = *o.getCollisionShape();
-    if (!unscaled(s)) return Result::Unsupported;
-    const btTransform& T = o.getWorldTransform();
+    return ray(o.getWorldTransform(), formOf(*o.getCollisionShape()), origin, dir, maxDistance, out);
+}
+
+Result ray(const btTransform& T, const Form& f, Vec3 origin, Vec3 dir, float maxDistance, Hit& out) {
+    if (f.kind == Form::None) return Result::Unsupported;
     const Vec3 lo = toVec(T.invXform(bt(origin)));
     const Vec3 ld = toVec(T.getBasis().transpose() * bt(dir));
     float t = 0;
     Vec3 n;
     Result r;
-    switch (s.getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE:
-            r = rayRoundedBox(lo, ld, toVec(static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin()), 0,
-                              maxDistance, t, n);
+    switch (f.kind) {
+        case Form::Box:
+            r = rayRoundedBox(lo, ld, f.size, 0, maxDistance, t, n);
             break;
-        case SPHERE_SHAPE_PROXYTYPE:
-            r = raySphere(lo, ld, Vec3(0), static_cast<const btSphereShape&>(s).getRadius(), maxDistance, t, n);
+        case Form::Sphere:
+            r = raySphere(lo, ld, Vec3(0), f.size.x, maxDistance, t, n);
             break;
-        case CAPSULE_SHAPE_PROXYTYPE: {
-            const auto& c = static_cast<const btCapsuleShape&>(s);
-            const Vec3 half = capsuleAxis(c) * c.getHalfHeight();
-            r = rayCapsule(lo, ld, -half, half, c.getRadius(), maxDistance, t, n);
+        default: {
+            const Vec3 half = unit(f.upAxis, 1) * f.size.y;
+            r = rayCapsule(lo, ld, -half, half, f.size.x, maxDistance, t, n);
             break;
         }
-        default:
-            return Result::Unsupported;
     }
     if (r != Result::Hit) return r;
     out.distance = t;
@@ -228,18 +251,22 @@ Result ray(const btCollisionObject& o, Vec3 origin, Vec3 dir, float maxDistance,
 
 Result sweep(const btCollisionObject& o, Vec3 centre, Vec3 axis, float halfSegment, float radius, Vec3 dir,
              float maxDistance, Hit& out) {
-    const btCollisionShape& s = *o.getCollisionShape();
-    if (!unscaled(s)) return Result::Unsupported;
-    const btTransform& T = o.getWorldTransform();
+    return sweep(o.getWorldTransform(), formOf(*o.getCollisionShape()), centre, axis, halfSegment, radius, dir,
+                 maxDistance, out);
+}
+
+Result sweep(const btTransform& T, const Form& f, Vec3 centre, Vec3 axis, float halfSegment, float radius, Vec3 dir,
+             float maxDistance, Hit& out) {
+    if (f.kind == Form::None) return Result::Unsupported;
     const btMatrix3x3 inv = T.getBasis().transpose();
     const Vec3 lc = toVec(T.invXform(bt(centre)));
     const Vec3 ld = toVec(inv * bt(dir));
     const Vec3 la = toVec(inv * bt(axis));
     float t = 0;
     Vec3 n, p;
-    switch (s.getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE: {
-            const Vec3 e = toVec(static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin());
+    switch (f.kind) {
+        case Form::Box: {
+            const Vec3 e = f.size;
             Vec3 grown = e;
             int along = -1;
             if (halfSegment > 0) {
@@ -255,26 +282,23 @@ Result sweep(const btCollisionObject& o, Vec3 centre, Vec3 axis, float halfSegme
             if (along >= 0) p[along] = std::clamp(p[along], -e[along], e[along]);
             break;
         }
-        case SPHERE_SHAPE_PROXYTYPE: {
-            const float rs = static_cast<const btSphereShape&>(s).getRadius();
+        case Form::Sphere: {
+            const float rs = f.size.x;
             const Result r = rayCapsule(lc, ld, -la * halfSegment, la * halfSegment, radius + rs, maxDistance, t, n);
             if (r != Result::Hit) return r;
             p = n * rs;
             break;
         }
-        case CAPSULE_SHAPE_PROXYTYPE: {
-            const auto& c = static_cast<const btCapsuleShape&>(s);
-            const Vec3 u = capsuleAxis(c);
+        default: {
+            const Vec3 u = unit(f.upAxis, 1);
             if (halfSegment > 0 && std::abs(dot(u, la)) < kParallel) return Result::Unsupported;
-            const float h2 = c.getHalfHeight();
+            const float h2 = f.size.y;
             const float half = h2 + halfSegment;
-            const Result r = rayCapsule(lc, ld, -u * half, u * half, radius + c.getRadius(), maxDistance, t, n);
+            const Result r = rayCapsule(lc, ld, -u * half, u * half, radius + f.size.x, maxDistance, t, n);
             if (r != Result::Hit) return r;
-            p = u * std::clamp(dot(lc + ld * t, u), -h2, h2) + n * c.getRadius();
+            p = u * std::clamp(dot(lc + ld * t, u), -h2, h2) + n * f.size.x;
             break;
         }
-        default:
-            return Result::Unsupported;
     }
     out.distance = t;
     out.normal = normalizeSafe(toVec(T.getBasis() * bt(n)));

@@ -8,6 +8,8 @@
 #include "engine/core/math.h"
 
 class btCollisionObject;
+class btCollisionShape;
+class btTransform;
 
 namespace sl::exact {
 
@@ -18,6 +20,21 @@ struct Hit {
 };
 
 enum class Result { Miss, Hit, Unsupported };
+
+// A shape the closed forms answer, its sizes read once from Bullet's (so a query that keeps it
+// need not read the shape again). `None` for every other shape, and for any scaled one.
+struct Form {
+    enum Kind : int { None, Box, Sphere, Capsule };
+    Kind kind = None;
+    int upAxis = 1;  // a capsule's axis
+    Vec3 size{0};    // box: half extents with margin; sphere: radius in x; capsule: radius, half height
+};
+Form formOf(const btCollisionShape& s);
+
+// The same tests for a shape at `pose` already read into a form (`None` is Unsupported).
+Result ray(const btTransform& pose, const Form& form, Vec3 origin, Vec3 dir, float maxDistance, Hit& out);
+Result sweep(const btTransform& pose, const Form& form, Vec3 centre, Vec3 axis, float halfSegment, float radius,
+             Vec3 dir, float maxDistance, Hit& out);
 
 // A ray from `origin` along unit `dir`, up to `maxDistance`.
 Result ray(const btCollisionObject& o, Vec3 origin, Vec3 dir, float maxDistance, Hit& out);

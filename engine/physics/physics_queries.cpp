@@ -50,6 +50,17 @@ struct Filter {
         if (c && ignoreTree && (&c->object() == ignoreTree || c->object().isChildOf(ignoreTree))) return nullptr;
         return c;
     }
+
+    // The same two for a member of the fixed set's copy, from what its record keeps.
+    bool passes(const FixedRecord& r) const {
+        if (!r.collider) return passes(r.object);
+        return r.object != ignore && (!r.trigger || triggers) && (mask & layerBit(r.layer)) != 0;
+    }
+    Collider* accept(const FixedRecord& r) const {
+        if (!r.collider) return accept(r.object, -1);
+        if (!passes(r) || (ignoreTree && (r.owner == ignoreTree || r.owner->isChildOf(ignoreTree)))) return nullptr;
+        return r.collider;
+    }
 };
 
 Vec3 worldNormal(const btCollisionObject* o, const btVector3& n, bool inWorld) {
@@ -65,6 +76,18 @@ void fill(RaycastHit& h, Collider* c, Vec3 point, Vec3 normal, float distance, i
     h.normal = normal;
     h.distance = distance;
     h.triangleIndex = tri;
+}
+
+// A hit on a fixed-set member: with its record's collider data when it has them.
+void fill(RaycastHit& h, const FixedRecord& r, Collider* c, Vec3 point, Vec3 normal, float distance) {
+    if (!r.collider) return fill(h, c, point, normal, distance, -1);
+    h.collider = r.collider;
+    h.object = r.owner;
+    h.body = r.body;
+    h.point = point;
+    h.normal = normal;
+    h.distance = distance;
+    h.triangleIndex = -1;
 }
 
 int childOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
@@ -211,6 +234,7 @@ Vec3 inverseOf(Vec3 d) {
 // other shape (meshes, terrain, compound bodies) goes to Bullet's own single-object ray test.
 struct ExactRayWalk final : btBroadphaseRayCallback {
     ClosestRay& cb;
+    const FixedSetIndex* index = nullptr;  // where gathered fixed-set members keep their boxes
     btTransform from, to;
     Vec3 invDir;
     ExactRayWalk(ClosestRay& c) : cb(c) {
@@ -234,11 +258,55 @@ struct ExactRayWalk final : btBroadphaseRayCallback {
         if (cb.f.passes(o)) test(o, b);
         return true;
     }
-    // One candidate that already passed the filter.
-    void visit(btCollisionObject* o) {
+    // One candidate that already passed the filter, with its record in the fixed set's copy
+    // (a FixedRecord) if it has one.
+    void visit(btCollisionObject* o, const void* fixed) {
+        if (fixed) {
+            const auto& r = *static_cast<const FixedRecord*>(fixed);
+            if (r.alive && entryDistance(index->boxMin(r), index->boxMax(r), Vec3(0), cb.origin, invDir) < best())
+                visitFixed(r);
+            return;
+        }
         const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
         const float b = best();
         if (entryDistance(proxy->m_aabbMin, proxy->m_aabbMax, Vec3(0), cb.origin, invDir) < b) test(o, b);
+    }
+    // A member of the fixed set's copy whose box the ray enters before the closest hit so far:
+    // the shape from the copy, and Bullet's object only when the copy cannot answer.
+    void visitFixed(const FixedRecord& r) {
+        if (!r.alive) return;
+        btCollisionObject* o = r.object;
+        const float b = best();
+        if (r.form.kind == exact::Form::None) {
+            if (cb.f.passes(r)) test(o, b);
+            return;
+        }
+        exact::Hit h;
+        switch (exact::ray(r.pose, r.form, cb.origin, cb.dir, b, h)) {
+            case exact::Result::Miss:
+                break;
+            case exact::Result::Hit:
+                if (h.distance >= b) break;
+                if (Collider* c = cb.f.accept(r)) {
+                    cb.m_closestHitFraction = h.distance / cb.length;
+                    cb.m_collisionObject = o;
+                    fill(cb.hit, r, c, h.point, h.normal, h.distance);
+                    cb.found = true;
+                }
+                break;
+            case exact::Result::Unsupported:
+                if (cb.f.passes(r))
+                    btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+                break;
+        }
+    }
+    void take(btCollisionObject* o, const exact::Hit& h) {
+        if (Collider* c = cb.f.accept(o, -1)) {
+            cb.m_closestHitFraction = h.distance / cb.length;
+            cb.m_collisionObject = o;
+            fill(cb.hit, c, h.point, h.normal, h.distance, -1);
+            cb.found = true;
+        }
     }
     void test(btCollisionObject* o, float best) {
         exact::Hit h;
@@ -246,12 +314,7 @@ struct ExactRayWalk final : btBroadphaseRayCallback {
             case exact::Result::Miss:
                 break;
             case exact::Result::Hit:
-                if (Collider* c = cb.f.accept(o, -1); c && h.distance < best) {
-                    cb.m_closestHitFraction = h.distance / cb.length;
-                    cb.m_collisionObject = o;
-                    fill(cb.hit, c, h.point, h.normal, h.distance, -1);
-                    cb.found = true;
-                }
+                if (h.distance < best) take(o, h);
                 break;
             case exact::Result::Unsupported:
                 btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb);
@@ -264,6 +327,7 @@ struct ExactRayWalk final : btBroadphaseRayCallback {
 // capsule's box, upright-enough pairs are answered in closed form, the rest by Bullet.
 struct ExactSweepWalk final : btBroadphaseRayCallback {
     ClosestSweep& cb;
+    const FixedSetIndex* index = nullptr;  // where gathered fixed-set members keep their boxes
     const btConvexShape& shape;
     btTransform from, to;
     Vec3 centre, axis, grow, invDir;
@@ -293,19 +357,32 @@ struct ExactSweepWalk final : btBroadphaseRayCallback {
         visit(static_cast<btCollisionObject*>(proxy->m_clientObject));
         return true;
     }
-    // One candidate that already passed the filter.
-    void visit(btCollisionObject* o) {
-        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    // One candidate that already passed the filter, with its record in the fixed set's copy
+    // (a FixedRecord) if it has one: then its box, pose and sizes come from the record.
+    void visit(btCollisionObject* o, const void* fixed = nullptr) {
+        const auto* r = static_cast<const FixedRecord*>(fixed);
+        if (r && !r->alive) return;
+        const btBroadphaseProxy* proxy = r ? nullptr : o->getBroadphaseHandle();
         const float best = cb.m_closestHitFraction * cb.length;
-        if (entryDistance(proxy->m_aabbMin, proxy->m_aabbMax, grow, centre, invDir) >= best) return;
+        if (entryDistance(r ? index->boxMin(*r) : proxy->m_aabbMin, r ? index->boxMax(*r) : proxy->m_aabbMax, grow,
+                          centre, invDir) >= best)
+            return;
         exact::Hit h;
-        switch (exact::sweep(*o, centre, axis, halfSegment, radius, cb.dir, best, h)) {
+        const exact::Result result =
+            r && r->form.kind != exact::Form::None
+                ? exact::sweep(r->pose, r->form, centre, axis, halfSegment, radius, cb.dir, best, h)
+                : exact::sweep(*o, centre, axis, halfSegment, radius, cb.dir, best, h);
+        switch (result) {
             case exact::Result::Miss:
                 break;
             case exact::Result::Hit:
-                if (Collider* c = cb.f.accept(o, -1); c && h.distance < best && dot(h.normal, cb.dir) <= 0.01f) {
+                if (h.distance >= best || dot(h.normal, cb.dir) > 0.01f) break;
+                if (Collider* c = r ? cb.f.accept(*r) : cb.f.accept(o, -1)) {
                     cb.m_closestHitFraction = h.distance / cb.length;
-                    fill(cb.hit, c, h.point, h.normal, h.distance, -1);
+                    if (r)
+                        fill(cb.hit, *r, c, h.point, h.normal, h.distance);
+                    else
+                        fill(cb.hit, c, h.point, h.normal, h.distance, -1);
                     cb.found = true;
                 }
                 break;
@@ -317,30 +394,39 @@ struct ExactSweepWalk final : btBroadphaseRayCallback {
     }
 };
 
+// Where the ray enters a box, or +inf: the slab test with the ray's signs taken once (Bullet's
+// way), so a parallel axis has a huge finite inverse and no 0 * inf appears.
+struct RaySlab {
+    btVector3 o, inv;
+    unsigned sx, sy, sz;
+    explicit RaySlab(const ExactRayWalk& walk)
+        : o(bt(walk.cb.origin)),
+          inv(walk.m_rayDirectionInverse),
+          sx(walk.m_signs[0]),
+          sy(walk.m_signs[1]),
+          sz(walk.m_signs[2]) {}
+    // `b` points at the box's minimum corner with its maximum right after it. Written without
+    // early exits: which boxes a ray enters is too irregular for branches to be guessed, and a
+    // wrong guess costs more than the few extra operations.
+    template <class V>
+    float entry(const V* b) const {
+        const float x0 = (b[sx][0] - o.x()) * inv.x(), x1 = (b[1 - sx][0] - o.x()) * inv.x();
+        const float y0 = (b[sy][1] - o.y()) * inv.y(), y1 = (b[1 - sy][1] - o.y()) * inv.y();
+        const float z0 = (b[sz][2] - o.z()) * inv.z(), z1 = (b[1 - sz][2] - o.z()) * inv.z();
+        const float t0 = std::max(std::max(x0, y0), std::max(z0, 0.0f));
+        const float t1 = std::min(std::min(x1, y1), z1);
+        return t0 > t1 ? INFINITY : t0;
+    }
+};
+
 // Walks one of the broadphase's trees along a ray, the nearer child first, leaving out every
 // subtree whose box starts beyond the closest hit so far. Bullet's own walk goes the ray's whole
 // length; a soldier's line of sight across a level stops at the first box in the way.
 void walkNearestFirst(const btDbvtNode* root, ExactRayWalk& walk,
                       std::vector<std::pair<const btDbvtNode*, float>>& stack) {
     if (!root) return;
-    // The slab test with the ray's signs taken once (Bullet's way): a parallel axis has a huge
-    // finite inverse, so no 0 * inf appears.
-    const btVector3 o = bt(walk.cb.origin);
-    const btVector3& inv = walk.m_rayDirectionInverse;
-    const unsigned sx = walk.m_signs[0], sy = walk.m_signs[1], sz = walk.m_signs[2];
-    auto entry = [&](const btDbvtNode* n) {
-        const btVector3* b = &n->volume.Mins();  // Mins() and Maxs() lie side by side
-        float t0 = (b[sx].x() - o.x()) * inv.x(), t1 = (b[1 - sx].x() - o.x()) * inv.x();
-        float y0 = (b[sy].y() - o.y()) * inv.y(), y1 = (b[1 - sy].y() - o.y()) * inv.y();
-        if (t0 > y1 || y0 > t1) return INFINITY;
-        t0 = std::max(t0, y0);
-        t1 = std::min(t1, y1);
-        float z0 = (b[sz].z() - o.z()) * inv.z(), z1 = (b[1 - sz].z() - o.z()) * inv.z();
-        if (t0 > z1 || z0 > t1) return INFINITY;
-        t0 = std::max(t0, z0);
-        t1 = std::min(t1, z1);
-        return t1 < 0 ? INFINITY : std::max(t0, 0.0f);
-    };
+    const RaySlab slab(walk);
+    auto entry = [&](const btDbvtNode* n) { return slab.entry(&n->volume.Mins()); };  // Maxs() follows
     stack.clear();
     if (float t = entry(root); t < walk.best()) stack.push_back({root, t});
     while (!stack.empty()) {
@@ -358,6 +444,44 @@ void walkNearestFirst(const btDbvtNode* root, ExactRayWalk& walk,
         const float b = walk.best();
         if (t1 < b) stack.push_back({c1, t1});
         if (t0 < b) stack.push_back({c0, t0});
+    }
+}
+
+// The same walk through the fixed set's copy, then its members that joined since it was built.
+void walkFixed(const FixedSetIndex& index, ExactRayWalk& walk, std::vector<std::pair<int, float>>& stack) {
+    const RaySlab slab(walk);
+    const std::vector<FixedNode>& nodes = index.nodes();
+    struct Corners {
+        float v[3];
+        float operator[](int i) const { return v[i]; }
+    };
+    auto entry = [&](const FixedNode& n) {
+        const Corners c[2] = {{{n.mn[0], n.mn[1], n.mn[2]}}, {{n.mx[0], n.mx[1], n.mx[2]}}};
+        return slab.entry(c);
+    };
+    stack.clear();
+    if (!nodes.empty())
+        if (float t = entry(nodes[0]); t < walk.best()) stack.push_back({0, t});
+    while (!stack.empty()) {
+        auto [i, t] = stack.back();
+        stack.pop_back();
+        if (t >= walk.best()) continue;
+        const FixedNode& n = nodes[static_cast<size_t>(i)];
+        if (n.leaf) {
+            walk.visitFixed(index.record(n.first));
+            continue;
+        }
+        int c0 = n.first, c1 = n.first + 1;
+        float t0 = entry(nodes[static_cast<size_t>(c0)]), t1 = entry(nodes[static_cast<size_t>(c1)]);
+        if (t1 < t0) std::swap(t0, t1), std::swap(c0, c1);
+        const float b = walk.best();
+        if (t1 < b) stack.push_back({c1, t1});
+        if (t0 < b) stack.push_back({c0, t0});
+    }
+    for (size_t i = index.looseBegin(); i < index.size(); ++i) {
+        const FixedRecord& r = index.record(static_cast<int>(i));
+        const btVector3 box[2] = {index.boxMin(r), index.boxMax(r)};
+        if (slab.entry(box) < walk.best()) walk.visitFixed(r);
     }
 }
 
@@ -397,7 +521,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     // The fixed set first, so the walk through the moving set stops at the closest hit so far;
     // and none at all when nothing in it is on the ray's layers.
     auto& bp = impl_->broadphase;
-    walkNearestFirst(bp.m_sets[1].m_root, walk, impl_->rayStack);
+    walkFixed(bp.fixed, walk, impl_->fixedStack);
     if (mask & movingLayers()) walkNearestFirst(bp.m_sets[0].m_root, walk, impl_->rayStack);
     if (!cb.found) return std::nullopt;
     return cb.hit;
@@ -516,17 +640,33 @@ void PhysicsWorld::beginMoverSweeps(const CharacterMover& m, Vec3 mn, Vec3 mx) {
     gathered_.clear();
     gatherFor_ = nullptr;
     const CollisionProxy& p = *m.proxy_;
-    struct Gather final : btBroadphaseAabbCallback {
-        Filter f;
-        std::vector<void*>& out;
-        Gather(Filter fl, std::vector<void*>& o) : f(fl), out(o) {}
-        bool process(const btBroadphaseProxy* proxy) override {
-            if (f.passes(static_cast<const btCollisionObject*>(proxy->m_clientObject)))
-                out.push_back(proxy->m_clientObject);
-            return true;
+    const Filter f{this, collisionMask(m.object().layer()), false, p.object.get(), &m.object()};
+    auto& bp = impl_->broadphase;
+    const btVector3 lo = bt(mn), hi = bt(mx);
+    // The moving set through Bullet's tree (other soldiers, bodies in motion), then the fixed
+    // set through its copy, which keeps each member's pose and sizes for the sweeps.
+    auto& stack = impl_->gatherNodes;
+    stack.clear();
+    if (bp.m_sets[0].m_root) stack.push_back(bp.m_sets[0].m_root);
+    while (!stack.empty()) {
+        const btDbvtNode* n = stack.back();
+        stack.pop_back();
+        if (!boxesOverlap(n->volume.Mins().m_floats, n->volume.Maxs().m_floats, lo, hi)) continue;
+        if (n->isinternal()) {
+            stack.push_back(n->childs[0]);
+            stack.push_back(n->childs[1]);
+            continue;
         }
-    } gather(Filter{this, collisionMask(m.object().layer()), false, p.object.get(), &m.object()}, gathered_);
-    impl_->broadphase.aabbTest(bt(mn), bt(mx), gather);
+        // A moving leaf's box is grown ahead of its motion; its own box decides, before the
+        // object behind it is read.
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
+        if (!boxesOverlap(proxy->m_aabbMin.m_floats, proxy->m_aabbMax.m_floats, lo, hi)) continue;
+        if (auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject); f.passes(o))
+            gathered_.push_back({o, nullptr});
+    }
+    bp.fixed.overlapping(lo, hi, impl_->fixedNodes, [&](const FixedRecord& r) {
+        if (f.passes(r)) gathered_.push_back({r.object, &r});
+    });
     gatherFor_ = &m;
     gatherMin_ = mn;
     gatherMax_ = mx;
@@ -546,10 +686,11 @@ bool PhysicsWorld::sweepMover(const CharacterMover& m, Vec3 from, Vec3 dir, floa
     Quat rot = m.object().rotation();
     ExactSweepWalk walk(cb, *convex, from, rot, rot * axis::up, m.shapeHalfHeight_, m.shapeRadius_,
                         impl_->world.getDispatchInfo().m_allowedCcdPenetration);
+    walk.index = &impl_->broadphase.fixed;
     Vec3 mn, mx;
     walk.sweptBounds(mn, mx);
     if (gatherFor_ == &m && inside(mn, mx, gatherMin_, gatherMax_))
-        for (void* o : gathered_) walk.visit(static_cast<btCollisionObject*>(o));
+        for (const Gathered& g : gathered_) walk.visit(static_cast<btCollisionObject*>(g.object), g.fixed);
     else
         walk.run(impl_->broadphase);
     if (!cb.found) return false;
@@ -566,9 +707,10 @@ bool PhysicsWorld::rayMover(const CharacterMover& m, Vec3 from, Vec3 dir, float 
     Filter f{this, collisionMask(m.object().layer()), false, p.object.get(), &m.object()};
     ClosestRay cb(f, from, dir, dist);
     ExactRayWalk walk(cb);
+    walk.index = &impl_->broadphase.fixed;
     const Vec3 end = from + dir * dist;
     if (gatherFor_ == &m && inside(glm::min(from, end), glm::max(from, end), gatherMin_, gatherMax_))
-        for (void* o : gathered_) walk.visit(static_cast<btCollisionObject*>(o));
+        for (const Gathered& g : gathered_) walk.visit(static_cast<btCollisionObject*>(g.object), g.fixed);
     else
         impl_->broadphase.rayTest(walk.from.getOrigin(), walk.to.getOrigin(), walk);
     if (!cb.found) return false;

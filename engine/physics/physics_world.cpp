@@ -119,6 +119,10 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     for (auto& m : matrix_) m = kAllLayers;
     impl_->filter.world = this;
     impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
+    // A moving box is grown ahead of its motion by its own half size, so a walking soldier
+    // (8 cm a step) is re-inserted into the broadphase tree, and re-paired against both of its
+    // sets, every few steps instead of every step.
+    impl_->broadphase.setVelocityPrediction(1.0f);
     impl_->world.setGravity(bt(gravity_));
     impl_->world.getSolverInfo().m_numIterations = 10;
     pairs_.reserve(256);
@@ -134,6 +138,9 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     bodiesToSync_.reserve(64);
     gathered_.reserve(64);
     impl_->rayStack.reserve(128);
+    impl_->fixedStack.reserve(128);
+    impl_->gatherNodes.reserve(128);
+    impl_->fixedNodes.reserve(128);
 }
 
 PhysicsWorld::~PhysicsWorld() {

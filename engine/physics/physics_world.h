@@ -191,7 +191,12 @@ private:
     // The move in progress and what lies around it.
     const CharacterMover* gatherFor_ = nullptr;
     Vec3 gatherMin_{0}, gatherMax_{0};
-    std::vector<void*> gathered_;
+    // A Bullet object near the move, with its record in the fixed set's copy when it has one.
+    struct Gathered {
+        void* object;
+        const void* fixed;
+    };
+    std::vector<Gathered> gathered_;
     using PairMap = std::unordered_map<uint64_t, Pair>;
     PairMap pairs_;
     // Entries of ended contacts, reused for the next ones; and the lists a collider leaving

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/physics/bullet_internal.h"
+#include "engine/physics/fixed_index.h"
 #include "engine/physics/physics_world.h"
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -45,12 +46,15 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     std::vector<Event> delivering;                              // the batch being delivered; kept to reuse its storage
     std::vector<std::pair<const btDbvtNode*, float>> rayStack;  // nodes still to walk, and where the ray enters them
+    std::vector<std::pair<int, float>> fixedStack;              // the same through the fixed set's copy
+    std::vector<const btDbvtNode*> gatherNodes;                 // a mover's gather: nodes still to test
+    std::vector<int> fixedNodes;                                // the same in the fixed set's copy
 };
 
 // How a collision object takes part in pairs.

@@ -8,6 +8,7 @@
 #include "engine/physics/bullet_internal.h"
 #include "engine/physics/exact_shapes.h"
 
+#include <optional>
 #include <random>
 
 namespace sl::test {
@@ -262,6 +263,93 @@ TEST(RoundedBox, RaysFromBesideEdgesAndCornersMeetTheMarchedSurface) {
         EXPECT_NEAR(roundedDistance(o + d * t), 0.0f, 1e-3f) << "case " << i;
     }
     EXPECT_GT(hits, 100);
+}
+
+// Rays read the level from a compact copy of what stands still, kept as Bullet moves pieces in
+// and out of its fixed set. Against a brute-force ray over every object Bullet holds, through a
+// level where game code keeps moving, relayering, adding and removing pieces and where bodies
+// fall asleep on the floor and are woken again, the copy must never answer differently: no
+// stale pose, no piece missed, none kept after it left.
+TEST_F(RandomShapes, RaysThroughALevelThatKeepsChangingMatchEveryObjectTried) {
+    floor(-3);
+    std::vector<Object*> pieces;
+    for (int i = 0; i < 40; ++i) {
+        Object* o = box("Piece", point(), {uniform(0.5f, 3), uniform(0.5f, 3), uniform(0.5f, 3)}, i % 3);
+        o->setEuler({0, uniform(0, 360), 0});
+        if (i % 8 == 0) o->getComponent<BoxCollider>()->isTrigger = true;
+        pieces.push_back(o);
+    }
+    std::vector<Body*> bodies;
+    for (int i = 0; i < 6; ++i)
+        bodies.push_back(dynamicBox("Crate", {uniform(-15, 15), -2.45f, uniform(-15, 15)}, Vec3(1), 1, 1));
+
+    // The closest hit over every object in the Bullet world, each asked in closed form.
+    auto reference = [&](Vec3 from, Vec3 dir, float len, LayerMask mask, bool triggers) {
+        std::optional<std::pair<float, Collider*>> best;
+        btCollisionWorld& w = *world.native();
+        for (int i = 0; i < w.getNumCollisionObjects(); ++i) {
+            const btCollisionObject* o = w.getCollisionObjectArray()[i];
+            Collider* c = world.resolve(o, -1, mask, triggers);
+            if (!c) continue;
+            exact::Hit h;
+            if (exact::ray(*o, from, dir, best ? best->first : len, h) == exact::Result::Hit &&
+                (!best || h.distance < best->first))
+                best = std::pair{h.distance, c};
+        }
+        return best;
+    };
+    int hits = 0, compared = 0, slept = 0;
+    for (int step = 0; step < 260; ++step) {
+        // A few changes now and then, with quiet steps between so that pieces settle into the
+        // fixed set and the copy is rebuilt more than once.
+        if (step % 3 == 0) {
+            Object* p = pieces[static_cast<size_t>(step) % pieces.size()];
+            switch (step % 4) {
+                case 0:
+                    p->setPosition(point());
+                    break;
+                case 1:
+                    p->setLayer((p->layer() + 1) % 3);
+                    break;
+                case 2: {
+                    engine.destroyImmediate(p);
+                    Object* n = box("Piece", point(), {uniform(0.5f, 3), 1, uniform(0.5f, 3)}, step % 3);
+                    pieces[static_cast<size_t>(step) % pieces.size()] = n;
+                    break;
+                }
+                case 3:
+                    p->setEuler({0, uniform(0, 360), 0});
+                    break;
+            }
+        }
+        if (step == 140) {
+            for (Body* b : bodies) {
+                slept += b->isSleeping();
+                b->object().setPosition({uniform(-15, 15), -2.45f, uniform(-15, 15)});  // woken where it lands
+            }
+        }
+        steps(1);
+        for (int r = 0; r < 25; ++r) {
+            const Vec3 from = point(), dir = direction();
+            const float len = uniform(1, 40);
+            const LayerMask mask = r % 5 == 0 ? layerBit(r % 3) : kAllLayers;
+            const bool triggers = r % 2 == 0;
+            auto ours = world.raycast(from, dir, len, mask, triggers ? QueryTriggers::Collide : QueryTriggers::Ignore);
+            auto theirs = reference(from, dir, len, mask, triggers);
+            ++compared;
+            ASSERT_EQ(ours.has_value(), theirs.has_value()) << "step " << step << " ray " << r;
+            if (!ours) continue;
+            ++hits;
+            EXPECT_EQ(ours->collider, theirs->second) << "step " << step << " ray " << r;
+            // The query normalises its direction once more, which moves the last bits.
+            EXPECT_NEAR(ours->distance, theirs->first, 1e-4f * std::max(1.0f, theirs->first))
+                << "step " << step << " ray " << r;
+        }
+    }
+    EXPECT_GT(hits, compared / 4);
+    // The crates had gone to sleep on the floor before they were moved, so sleeping bodies were
+    // in the fixed set and left it when woken.
+    EXPECT_GT(slept, 0);
 }
 
 // Level pieces changed by game code, directly or through a parent, are where queries look next:

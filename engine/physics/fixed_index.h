@@ -1,0 +1,128 @@
+// Private to engine/physics: a compact copy of the broadphase's fixed set for rays, that is
+// everything that has stood still for two steps (the level, resting triggers, sleeping bodies).
+// Bullet keeps that set as a tree of separately allocated nodes, and a box a ray passes costs a
+// node, a proxy, the collision object and its shape: about seven cache lines, spread over the
+// heap. A level of a few hundred boxes then outgrows the core's cache once enough soldiers look
+// across it in one step, and every ray pays for the misses. Here a box costs a 32-byte node
+// next to its sibling, and a record holding its pose and sizes once a ray reaches it.
+#pragma once
+
+#include "engine/physics/bullet_internal.h"
+#include "engine/physics/exact_shapes.h"
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+#include <vector>
+
+namespace sl {
+
+// One member of the fixed set, in two cache lines: what a ray or a sweep needs to test it and,
+// for a collider without a body, to report a hit on it without reading Bullet's object, the
+// collider or its object. None of that changes while the member stays in the set: a new
+// layer, kind or owner re-adds the collider to Bullet, which takes it out first.
+struct alignas(64) FixedRecord {
+    btTransform pose;  // the object's, copied with its form (colliders without a body only)
+    exact::Form form;  // None: the closed forms ask the object itself
+    btCollisionObject* object = nullptr;
+    Collider* collider = nullptr;  // null: filter and report through the object
+    Object* owner = nullptr;       // the collider's object
+    Body* body = nullptr;          // the body a trigger rides on
+    int layer = 0;
+    bool trigger = false;
+    bool alive = false;  // false once it has left the set
+};
+
+// A tree node: an internal node's children sit side by side at `first`; a leaf holds one record.
+struct FixedNode {
+    float mn[3];
+    int first;
+    float mx[3];
+    int leaf;  // 1 on a leaf, whose `first` is its record
+};
+
+class FixedSetIndex {
+public:
+    // Bullet moved `p` into the fixed set, or is about to take it out (a new box, or removal).
+    void join(const btDbvtProxy& p);
+    void leave(const btDbvtProxy& p);
+    // Rebuilds the tree once enough has joined or left since it was built. Called once a step,
+    // after the set has changed for that step.
+    void refresh();
+
+    const std::vector<FixedNode>& nodes() const { return nodes_; }  // [0] is the root, if any
+    const FixedRecord& record(int i) const { return records_[static_cast<size_t>(i)]; }
+    // Members that joined since the tree was built: walked one by one.
+    size_t looseBegin() const { return built_; }
+    size_t size() const { return records_.size(); }
+    // A record's box, as Bullet holds it.
+    const btVector3& boxMin(const FixedRecord& r) const { return boxes_[indexOf(r)].mn; }
+    const btVector3& boxMax(const FixedRecord& r) const { return boxes_[indexOf(r)].mx; }
+
+    // Calls `visit(record)` for every live member whose box overlaps [mn, mx].
+    template <class F>
+    void overlapping(const btVector3& mn, const btVector3& mx, std::vector<int>& stack, F&& visit) const;
+
+private:
+    struct Box {
+        btVector3 mn, mx;
+    };
+    size_t indexOf(const FixedRecord& r) const { return static_cast<size_t>(&r - records_.data()); }
+    void rebuild();
+    void fill(size_t node, size_t begin, size_t end);
+
+    std::vector<FixedNode> nodes_;
+    std::vector<FixedRecord> records_;         // the tree's leaves in tree order, then the loose ones
+    std::vector<Box> boxes_;                   // each record's box
+    std::vector<const btDbvtProxy*> proxies_;  // each record's proxy; null once it has left
+    size_t built_ = 0;                         // records in the tree
+    size_t dead_ = 0;                          // records that have left since the build
+    // Rebuild scratch, kept so that a rebuild allocates only when the set has grown.
+    std::vector<size_t> order_;
+    std::vector<FixedRecord> newRecords_;
+    std::vector<Box> newBoxes_;
+    std::vector<const btDbvtProxy*> newProxies_;
+};
+
+// Whether box [amn, amx] overlaps [bmn, bmx], as one test of all six sides without early exits:
+// which boxes a move reaches is too irregular for branches to be guessed.
+inline bool boxesOverlap(const float* amn, const float* amx, const btVector3& bmn, const btVector3& bmx) {
+    return (amn[0] <= bmx.x()) & (amx[0] >= bmn.x()) & (amn[1] <= bmx.y()) & (amx[1] >= bmn.y()) & (amn[2] <= bmx.z()) &
+           (amx[2] >= bmn.z());
+}
+
+template <class F>
+void FixedSetIndex::overlapping(const btVector3& mn, const btVector3& mx, std::vector<int>& stack, F&& visit) const {
+    auto overlaps = [&](const float* bmn, const float* bmx) { return boxesOverlap(bmn, bmx, mn, mx); };
+    stack.clear();
+    if (!nodes_.empty() && overlaps(nodes_[0].mn, nodes_[0].mx)) stack.push_back(0);
+    while (!stack.empty()) {
+        const FixedNode& n = nodes_[static_cast<size_t>(stack.back())];
+        stack.pop_back();
+        if (n.leaf) {
+            if (const FixedRecord& r = records_[static_cast<size_t>(n.first)]; r.alive) visit(r);
+            continue;
+        }
+        const FixedNode& a = nodes_[static_cast<size_t>(n.first)];
+        const FixedNode& b = nodes_[static_cast<size_t>(n.first) + 1];
+        if (overlaps(b.mn, b.mx)) stack.push_back(n.first + 1);
+        if (overlaps(a.mn, a.mx)) stack.push_back(n.first);
+    }
+    for (size_t i = built_; i < records_.size(); ++i) {
+        const Box& b = boxes_[i];
+        if (records_[i].alive && overlaps(b.mn.m_floats, b.mx.m_floats)) visit(records_[i]);
+    }
+}
+
+// Bullet's broadphase, telling the index whenever its fixed set changes. Every way into the
+// fixed set goes through the step's pair update (a proxy left alone for two steps moves
+// there), and every way out through a new box or a removal.
+struct Broadphase final : btDbvtBroadphase {
+    FixedSetIndex fixed;
+    std::vector<const btDbvtProxy*> joining;
+
+    void setAabb(btBroadphaseProxy* p, const btVector3& mn, const btVector3& mx, btDispatcher* d) override;
+    void destroyProxy(btBroadphaseProxy* p, btDispatcher* d) override;
+    void calculateOverlappingPairs(btDispatcher* d) override;
+};
+
+}  // namespace sl
