@@ -99,14 +99,32 @@ void FixedSetIndex::fill(size_t node, size_t begin, size_t end) {
         newProxies_.push_back(proxies_[r]);
         return;
     }
-    const btVector3 extent = cmx - cmn;
-    const int axis = extent.maxAxis();
-    const size_t mid = begin + (end - begin) / 2;
-    std::nth_element(order_.begin() + static_cast<std::ptrdiff_t>(begin),
-                     order_.begin() + static_cast<std::ptrdiff_t>(mid),
-                     order_.begin() + static_cast<std::ptrdiff_t>(end), [&](size_t a, size_t b) {
-                         return boxes_[a].mn[axis] + boxes_[a].mx[axis] < boxes_[b].mn[axis] + boxes_[b].mx[axis];
-                     });
+    // A member nearly as big as the whole range (the ground under a level) goes alone into one
+    // child. Split by its centre it would sit deep in the tree and make every node above it as
+    // big as the level, so that every ray and every move would walk down that chain.
+    auto area = [](const btVector3& lo, const btVector3& hi) {
+        const btVector3 e = hi - lo;
+        return e.x() * e.y() + e.y() * e.z() + e.z() * e.x();
+    };
+    size_t largest = begin;
+    for (size_t i = begin + 1; i < end; ++i)
+        if (area(boxes_[order_[i]].mn, boxes_[order_[i]].mx) >
+            area(boxes_[order_[largest]].mn, boxes_[order_[largest]].mx))
+            largest = i;
+    size_t mid;
+    if (area(boxes_[order_[largest]].mn, boxes_[order_[largest]].mx) > 0.5f * area(mn, mx)) {
+        std::swap(order_[begin], order_[largest]);
+        mid = begin + 1;
+    } else {
+        const btVector3 extent = cmx - cmn;
+        const int axis = extent.maxAxis();
+        mid = begin + (end - begin) / 2;
+        std::nth_element(order_.begin() + static_cast<std::ptrdiff_t>(begin),
+                         order_.begin() + static_cast<std::ptrdiff_t>(mid),
+                         order_.begin() + static_cast<std::ptrdiff_t>(end), [&](size_t a, size_t b) {
+                             return boxes_[a].mn[axis] + boxes_[a].mx[axis] < boxes_[b].mn[axis] + boxes_[b].mx[axis];
+                         });
+    }
     const size_t children = nodes_.size();
     n.leaf = 0;
     n.first = static_cast<int>(children);
