@@ -274,11 +274,13 @@ struct ExactRayWalk final : btBroadphaseRayCallback {
     // A member of the fixed set's copy whose box the ray enters before the closest hit so far:
     // the shape from the copy, and Bullet's object only when the copy cannot answer.
     void visitFixed(const FixedRecord& r) {
-        if (!r.alive) return;
+        // The filter first: for a collider it reads only the record, and a query on a few
+        // layers passes most of the level by.
+        if (!r.alive || !cb.f.passes(r)) return;
         btCollisionObject* o = r.object;
         const float b = best();
         if (r.form.kind == exact::Form::None) {
-            if (cb.f.passes(r)) test(o, b);
+            test(o, b);
             return;
         }
         exact::Hit h;
@@ -295,8 +297,7 @@ struct ExactRayWalk final : btBroadphaseRayCallback {
                 }
                 break;
             case exact::Result::Unsupported:
-                if (cb.f.passes(r))
-                    btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+                btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb);
                 break;
         }
     }
