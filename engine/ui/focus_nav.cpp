@@ -34,13 +34,11 @@ void FocusNavigator::gather(UiSystem& ui, const std::vector<Object*>& laidOut) {
     candidates_.clear();
     active_ = false;
     bool gameControls = false;
-    for (Object* o : laidOut) {
-        for (const auto& cp : o->components()) {
-            if (auto* stick = dynamic_cast<Joystick*>(cp.get()); stick && reachable(ui, *stick)) gameControls = true;
-            auto* b = dynamic_cast<Button*>(cp.get());
+    for (Object* o : laidOut)
+        ui.forEachControl(o, [&](Button* b, Joystick* stick) {
+            if (stick && reachable(ui, *stick)) gameControls = true;
             if (b && b->clicks() && reachable(ui, *b)) candidates_.push_back(b->handle());
-        }
-    }
+        });
     if (gameControls) candidates_.clear();
     active_ = !candidates_.empty();
 }

@@ -3,7 +3,6 @@
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
-#include "engine/ui/button.h"
 #include "engine/ui/font.h"
 
 #include <algorithm>
@@ -152,9 +151,7 @@ void Image::draw(UiDrawContext& ctx) {
             r = {r.x + (r.w - wh.x) * 0.5f, r.y + (r.h - wh.y) * 0.5f, wh.x, wh.y};
         }
     }
-    // A few components per object: looked up every frame so a removed button is never held.
-    const Button* button = pressedScale != 1 ? object().getComponent<Button>() : nullptr;
-    if (button && button->pressed()) {
+    if (pressedScale != 1 && ctx.pressed) {
         const float dw = r.w * (1 - pressedScale), dh = r.h * (1 - pressedScale);
         r = {r.x + dw * 0.5f, r.y + dh * 0.5f, r.w - dw, r.h - dh};
     }

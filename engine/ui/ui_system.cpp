@@ -80,7 +80,7 @@ void UiSystem::addWidget(Component& c) {
     for (const Widget& k : w.list)
         if (k.element == e) return;
     if (auto* cv = as<Canvas>(e); cv && !w.canvas) w.canvas = cv;
-    Widget k{e, as<Graphic>(e), as<PointerTarget>(e), as<ScrollView>(e)};
+    Widget k{e, as<Graphic>(e), as<PointerTarget>(e), as<ScrollView>(e), as<Button>(e), as<Joystick>(e)};
     if (k.scroll && !w.scroll) w.scroll = k.scroll;
     // Keep component order: graphics on one object draw in it.
     auto rank = [&o](const Component* x) {
@@ -457,9 +457,13 @@ void UiSystem::lateFrame(Engine& engine) {
         if (!e.widgets) continue;
         const std::vector<Widget>& list = e.widgets->list;
         Color tint = Color::white();
-        for (size_t i = 0; i < list.size(); ++i)
+        const Button* button = nullptr;  // the object's first, whose press its images show
+        for (size_t i = 0; i < list.size(); ++i) {
             if (PointerTarget* pt = list[i].pointer; pt && pt->isActiveAndEnabled())
                 tint = tinted(tint, pt->drawTint());
+            if (!button) button = list[i].button;
+        }
+        ctx.pressed = button && button->pressed();
         for (size_t i = 0; i < list.size(); ++i) {
             Graphic* g = list[i].graphic;
             if (!g || !g->isActiveAndEnabled()) continue;

@@ -29,8 +29,10 @@
 
 namespace sl {
 
+class Button;
 class Canvas;
 class FocusNavigator;
+class Joystick;
 class Graphic;
 class PointerTarget;
 class Renderer;
@@ -93,6 +95,14 @@ public:
     // --- registry kept by the widgets themselves (woken / destroyed) ---
     void addWidget(Component& c);
     void removeWidget(Component& c);
+    // Calls `f(button, stick)` for each button or stick among an object's widgets, in
+    // component order (one of the two is null), from the kinds found when they joined.
+    template <class F>
+    void forEachControl(const Object* o, F&& f) const {
+        if (const Widgets* w = widgetsOf(o))
+            for (const Widget& k : w->list)
+                if (k.button || k.stick) f(k.button, k.stick);
+    }
 
     // --- the overlay pass (see overlay.h) ---
     struct OverlayRelease {
@@ -111,6 +121,8 @@ private:
         Graphic* graphic = nullptr;
         PointerTarget* pointer = nullptr;
         ScrollView* scroll = nullptr;
+        Button* button = nullptr;
+        Joystick* stick = nullptr;
     };
     // The interface components of one object, in component order.
     struct Widgets {

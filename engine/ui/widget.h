@@ -53,6 +53,7 @@ struct UiDrawContext {
     Renderer* renderer;
     Rect clip;  // w == 0: none
     Color tint = Color::white();
+    bool pressed = false;  // a button on the object being drawn is held down
 };
 
 inline Color tinted(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
