@@ -107,12 +107,14 @@ void FixedSetIndex::fill(size_t node, size_t begin, size_t end) {
         return e.x() * e.y() + e.y() * e.z() + e.z() * e.x();
     };
     size_t largest = begin;
-    for (size_t i = begin + 1; i < end; ++i)
-        if (area(boxes_[order_[i]].mn, boxes_[order_[i]].mx) >
-            area(boxes_[order_[largest]].mn, boxes_[order_[largest]].mx))
+    float largestArea = -1;
+    for (size_t i = begin; i < end; ++i)
+        if (const float a = area(boxes_[order_[i]].mn, boxes_[order_[i]].mx); a > largestArea) {
             largest = i;
+            largestArea = a;
+        }
     size_t mid;
-    if (area(boxes_[order_[largest]].mn, boxes_[order_[largest]].mx) > 0.5f * area(mn, mx)) {
+    if (largestArea > 0.5f * area(mn, mx)) {
         std::swap(order_[begin], order_[largest]);
         mid = begin + 1;
     } else {

@@ -78,16 +78,11 @@ void fill(RaycastHit& h, Collider* c, Vec3 point, Vec3 normal, float distance, i
     h.triangleIndex = tri;
 }
 
-// A hit on a fixed-set member: with its record's collider data when it has them.
-void fill(RaycastHit& h, const FixedRecord& r, Collider* c, Vec3 point, Vec3 normal, float distance) {
-    if (!r.collider) return fill(h, c, point, normal, distance, -1);
-    h.collider = r.collider;
-    h.object = r.owner;
-    h.body = r.body;
-    h.point = point;
-    h.normal = normal;
-    h.distance = distance;
-    h.triangleIndex = -1;
+// The same for a hit on a fixed-set member, `r` when it has one: its record's collider data
+// spare reading the collider and its object.
+void fill(RaycastHit& h, const FixedRecord* r, Collider* c, Vec3 point, Vec3 normal, float distance) {
+    if (!r || !r->collider) return fill(h, c, point, normal, distance, -1);
+    h = RaycastHit{r->owner, r->collider, r->body, point, normal, distance, -1};
 }
 
 int childOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
@@ -258,13 +253,12 @@ struct ExactRayWalk final : btBroadphaseRayCallback {
         if (cb.f.passes(o)) test(o, b);
         return true;
     }
-    // One candidate that already passed the filter, with its record in the fixed set's copy
-    // (a FixedRecord) if it has one.
-    void visit(btCollisionObject* o, const void* fixed) {
-        if (fixed) {
-            const auto& r = *static_cast<const FixedRecord*>(fixed);
-            if (r.alive && entryDistance(index->boxMin(r), index->boxMax(r), Vec3(0), cb.origin, invDir) < best())
-                visitFixed(r);
+    // One candidate that already passed the filter, with its record in the fixed set's copy if
+    // it has one.
+    void visit(btCollisionObject* o, const FixedRecord* r) {
+        if (r) {
+            if (r->alive && entryDistance(index->boxMin(*r), index->boxMax(*r), Vec3(0), cb.origin, invDir) < best())
+                visitFixed(*r);
             return;
         }
         const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
@@ -288,24 +282,19 @@ struct ExactRayWalk final : btBroadphaseRayCallback {
             case exact::Result::Miss:
                 break;
             case exact::Result::Hit:
-                if (h.distance >= b) break;
-                if (Collider* c = cb.f.accept(r)) {
-                    cb.m_closestHitFraction = h.distance / cb.length;
-                    cb.m_collisionObject = o;
-                    fill(cb.hit, r, c, h.point, h.normal, h.distance);
-                    cb.found = true;
-                }
+                if (h.distance < b) take(o, &r, h);
                 break;
             case exact::Result::Unsupported:
                 btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb);
                 break;
         }
     }
-    void take(btCollisionObject* o, const exact::Hit& h) {
-        if (Collider* c = cb.f.accept(o, -1)) {
+    // A closer hit on `o` (fixed-set record `r`, if any), kept when the filter accepts it.
+    void take(btCollisionObject* o, const FixedRecord* r, const exact::Hit& h) {
+        if (Collider* c = r ? cb.f.accept(*r) : cb.f.accept(o, -1)) {
             cb.m_closestHitFraction = h.distance / cb.length;
             cb.m_collisionObject = o;
-            fill(cb.hit, c, h.point, h.normal, h.distance, -1);
+            fill(cb.hit, r, c, h.point, h.normal, h.distance);
             cb.found = true;
         }
     }
@@ -315,7 +304,7 @@ struct ExactRayWalk final : btBroadphaseRayCallback {
             case exact::Result::Miss:
                 break;
             case exact::Result::Hit:
-                if (h.distance < best) take(o, h);
+                if (h.distance < best) take(o, nullptr, h);
                 break;
             case exact::Result::Unsupported:
                 btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb);
@@ -358,10 +347,9 @@ struct ExactSweepWalk final : btBroadphaseRayCallback {
         visit(static_cast<btCollisionObject*>(proxy->m_clientObject));
         return true;
     }
-    // One candidate that already passed the filter, with its record in the fixed set's copy
-    // (a FixedRecord) if it has one: then its box, pose and sizes come from the record.
-    void visit(btCollisionObject* o, const void* fixed = nullptr) {
-        const auto* r = static_cast<const FixedRecord*>(fixed);
+    // One candidate that already passed the filter, with its record in the fixed set's copy if
+    // it has one: then its box, pose and sizes come from the record.
+    void visit(btCollisionObject* o, const FixedRecord* r = nullptr) {
         if (r && !r->alive) return;
         const btBroadphaseProxy* proxy = r ? nullptr : o->getBroadphaseHandle();
         const float best = cb.m_closestHitFraction * cb.length;
@@ -380,10 +368,7 @@ struct ExactSweepWalk final : btBroadphaseRayCallback {
                 if (h.distance >= best || dot(h.normal, cb.dir) > 0.01f) break;
                 if (Collider* c = r ? cb.f.accept(*r) : cb.f.accept(o, -1)) {
                     cb.m_closestHitFraction = h.distance / cb.length;
-                    if (r)
-                        fill(cb.hit, *r, c, h.point, h.normal, h.distance);
-                    else
-                        fill(cb.hit, c, h.point, h.normal, h.distance, -1);
+                    fill(cb.hit, r, c, h.point, h.normal, h.distance);
                     cb.found = true;
                 }
                 break;
@@ -406,11 +391,10 @@ struct RaySlab {
           sx(walk.m_signs[0]),
           sy(walk.m_signs[1]),
           sz(walk.m_signs[2]) {}
-    // `b` points at the box's minimum corner with its maximum right after it. Written without
-    // early exits: which boxes a ray enters is too irregular for branches to be guessed, and a
-    // wrong guess costs more than the few extra operations.
-    template <class V>
-    float entry(const V* b) const {
+    // Written without early exits: which boxes a ray enters is too irregular for branches to be
+    // guessed, and a wrong guess costs more than the few extra operations.
+    float entry(const float* mn, const float* mx) const {
+        const float* b[2] = {mn, mx};
         const float x0 = (b[sx][0] - o.x()) * inv.x(), x1 = (b[1 - sx][0] - o.x()) * inv.x();
         const float y0 = (b[sy][1] - o.y()) * inv.y(), y1 = (b[1 - sy][1] - o.y()) * inv.y();
         const float z0 = (b[sz][2] - o.z()) * inv.z(), z1 = (b[1 - sz][2] - o.z()) * inv.z();
@@ -427,7 +411,7 @@ void walkNearestFirst(const btDbvtNode* root, ExactRayWalk& walk,
                       std::vector<std::pair<const btDbvtNode*, float>>& stack) {
     if (!root) return;
     const RaySlab slab(walk);
-    auto entry = [&](const btDbvtNode* n) { return slab.entry(&n->volume.Mins()); };  // Maxs() follows
+    auto entry = [&](const btDbvtNode* n) { return slab.entry(n->volume.Mins().m_floats, n->volume.Maxs().m_floats); };
     stack.clear();
     if (float t = entry(root); t < walk.best()) stack.push_back({root, t});
     while (!stack.empty()) {
@@ -452,14 +436,7 @@ void walkNearestFirst(const btDbvtNode* root, ExactRayWalk& walk,
 void walkFixed(const FixedSetIndex& index, ExactRayWalk& walk, std::vector<std::pair<int, float>>& stack) {
     const RaySlab slab(walk);
     const std::vector<FixedNode>& nodes = index.nodes();
-    struct Corners {
-        float v[3];
-        float operator[](int i) const { return v[i]; }
-    };
-    auto entry = [&](const FixedNode& n) {
-        const Corners c[2] = {{{n.mn[0], n.mn[1], n.mn[2]}}, {{n.mx[0], n.mx[1], n.mx[2]}}};
-        return slab.entry(c);
-    };
+    auto entry = [&](const FixedNode& n) { return slab.entry(n.mn, n.mx); };
     stack.clear();
     if (!nodes.empty())
         if (float t = entry(nodes[0]); t < walk.best()) stack.push_back({0, t});
@@ -481,8 +458,7 @@ void walkFixed(const FixedSetIndex& index, ExactRayWalk& walk, std::vector<std::
     }
     for (size_t i = index.looseBegin(); i < index.size(); ++i) {
         const FixedRecord& r = index.record(static_cast<int>(i));
-        const btVector3 box[2] = {index.boxMin(r), index.boxMax(r)};
-        if (slab.entry(box) < walk.best()) walk.visitFixed(r);
+        if (slab.entry(index.boxMin(r).m_floats, index.boxMax(r).m_floats) < walk.best()) walk.visitFixed(r);
     }
 }
 

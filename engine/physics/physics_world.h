@@ -23,6 +23,7 @@ class Joint;
 class CharacterMover;
 struct CollisionProxy;
 struct BodyState;
+struct FixedRecord;
 
 class PhysicsWorld final : public System, public ObjectWatcher {
 public:
@@ -194,7 +195,7 @@ private:
     // A Bullet object near the move, with its record in the fixed set's copy when it has one.
     struct Gathered {
         void* object;
-        const void* fixed;
+        const FixedRecord* fixed;
     };
     std::vector<Gathered> gathered_;
     using PairMap = std::unordered_map<uint64_t, Pair>;
