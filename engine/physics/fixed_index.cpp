@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sl {
 
@@ -12,6 +13,9 @@ namespace {
 // Past this many members joined or left since the last build, the tree is rebuilt: the loose
 // ones cost every ray a box test each, and a dead leaf still costs the walk its node.
 constexpr size_t kLooseLimit = 16;
+// A member over more grid cells than this is kept on a list of its own, tested by every query.
+constexpr int kWideCells = 16;
+constexpr int kMaxGridSide = 64;
 
 }  // namespace
 
@@ -70,6 +74,70 @@ void FixedSetIndex::rebuild() {
     proxies_.swap(newProxies_);
     built_ = records_.size();
     dead_ = 0;
+    grid();
+}
+
+// Cells about as many as the members, and no smaller than a typical member, so that most
+// members sit in one to four cells and most cells hold one or two.
+void FixedSetIndex::grid() {
+    Grid& g = grid_;
+    g.nx = g.nz = 0;
+    g.start.clear();
+    g.items.clear();
+    g.wide.clear();
+    if (built_ == 0) return;
+    // The grid spans the members, leaving out any that cover a quarter of the whole (the ground):
+    // those would only make the cells too big for what stands on them.
+    auto footprint = [](const btVector3& mn, const btVector3& mx) { return (mx.x() - mn.x()) * (mx.z() - mn.z()); };
+    const FixedNode& root = nodes_[0];
+    const float whole = (root.mx[0] - root.mn[0]) * (root.mx[2] - root.mn[2]);
+    float x0 = INFINITY, z0 = INFINITY, x1 = -INFINITY, z1 = -INFINITY;
+    std::vector<float>& sizes = gridScratch_;
+    sizes.clear();
+    for (size_t i = 0; i < built_; ++i) {
+        const Box& b = boxes_[i];
+        if (built_ > 1 && footprint(b.mn, b.mx) > 0.25f * whole) continue;
+        x0 = std::min(x0, b.mn.x());
+        z0 = std::min(z0, b.mn.z());
+        x1 = std::max(x1, b.mx.x());
+        z1 = std::max(z1, b.mx.z());
+        sizes.push_back(std::max(b.mx.x() - b.mn.x(), b.mx.z() - b.mn.z()));
+    }
+    if (sizes.empty()) {
+        // Every member is huge: one cell, the members on the wide list.
+        x0 = root.mn[0];
+        z0 = root.mn[2];
+        x1 = root.mx[0];
+        z1 = root.mx[2];
+        sizes.push_back(std::max(x1 - x0, z1 - z0));
+    }
+    std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+    const float w = std::max(x1 - x0, 1e-3f), d = std::max(z1 - z0, 1e-3f);
+    float cell = std::max(std::sqrt(w * d / static_cast<float>(built_)), sizes[sizes.size() / 2]);
+    cell = std::max({cell, w / kMaxGridSide, d / kMaxGridSide, 1e-3f});
+    g.x0 = x0;
+    g.z0 = z0;
+    g.inv = 1.0f / cell;
+    g.nx = std::clamp(static_cast<int>(std::ceil(w / cell)), 1, kMaxGridSide);
+    g.nz = std::clamp(static_cast<int>(std::ceil(d / cell)), 1, kMaxGridSide);
+    // Counted, then placed: every cell's members side by side, in tree order.
+    g.start.assign(static_cast<size_t>(g.nx * g.nz) + 1, 0);
+    auto each = [&](size_t i, auto&& f) {
+        const Box& b = boxes_[i];
+        const int ax = g.cellX(b.mn.x()), bx = g.cellX(b.mx.x()), az = g.cellZ(b.mn.z()), bz = g.cellZ(b.mx.z());
+        if ((bx - ax + 1) * (bz - az + 1) > kWideCells) return false;
+        for (int z = az; z <= bz; ++z)
+            for (int x = ax; x <= bx; ++x) f(static_cast<size_t>(z * g.nx + x));
+        return true;
+    };
+    for (size_t i = 0; i < built_; ++i)
+        if (!each(i, [&](size_t c) { ++g.start[c + 1]; })) g.wide.push_back(static_cast<int>(i));
+    for (size_t c = 1; c < g.start.size(); ++c) g.start[c] += g.start[c - 1];
+    g.items.resize(static_cast<size_t>(g.start.back()));
+    std::vector<int>& next = gridNext_;
+    next.assign(g.start.begin(), g.start.end() - 1);
+    for (size_t i = 0; i < built_; ++i)
+        each(i, [&](size_t c) { g.items[static_cast<size_t>(next[c]++)] = static_cast<int>(i); });
 }
 
 // Top-down, splitting each range at the median centre along its longest axis. The leaves'

@@ -12,6 +12,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace sl {
@@ -61,26 +62,47 @@ public:
     // Calls `visit(record)` for every live member whose box overlaps [mn, mx].
     template <class F>
     void overlapping(const btVector3& mn, const btVector3& mx, std::vector<int>& stack, F&& visit) const;
+    // The same through the grid only, or false (nothing visited) when [mn, mx] spans more than
+    // `maxCells` of its cells: then the tree is the quicker way.
+    template <class F>
+    bool overlappingInGrid(const btVector3& mn, const btVector3& mx, int maxCells, F&& visit) const;
 
 private:
     struct Box {
         btVector3 mn, mx;
     };
+    // The built members again, on a grid across the ground (x and z): a move's box or a short
+    // probe reaches one to four cells and a handful of members in a few cache lines, where the
+    // tree takes a dozen nodes on a path nobody can guess.
+    struct Grid {
+        float x0 = 0, z0 = 0, inv = 0;  // corner and cells per metre
+        int nx = 0, nz = 0;
+        std::vector<int> start;  // cell c's members are items[start[c] .. start[c + 1])
+        std::vector<int> items;
+        std::vector<int> wide;  // members over too many cells to list (the ground)
+        int cellX(float x) const { return std::clamp(static_cast<int>((x - x0) * inv), 0, nx - 1); }
+        int cellZ(float z) const { return std::clamp(static_cast<int>((z - z0) * inv), 0, nz - 1); }
+    };
+
     size_t indexOf(const FixedRecord& r) const { return static_cast<size_t>(&r - records_.data()); }
     void rebuild();
     void fill(size_t node, size_t begin, size_t end);
+    void grid();
 
     std::vector<FixedNode> nodes_;
     std::vector<FixedRecord> records_;         // the tree's leaves in tree order, then the loose ones
     std::vector<Box> boxes_;                   // each record's box
     std::vector<const btDbvtProxy*> proxies_;  // each record's proxy; null once it has left
-    size_t built_ = 0;                         // records in the tree
-    size_t dead_ = 0;                          // records that have left since the build
+    Grid grid_;
+    size_t built_ = 0;  // records in the tree
+    size_t dead_ = 0;   // records that have left since the build
     // Rebuild scratch, kept so that a rebuild allocates only when the set has grown.
     std::vector<size_t> order_;
     std::vector<FixedRecord> newRecords_;
     std::vector<Box> newBoxes_;
     std::vector<const btDbvtProxy*> newProxies_;
+    std::vector<float> gridScratch_;
+    std::vector<int> gridNext_;
 };
 
 // Whether box [amn, amx] overlaps [bmn, bmx], as one test of all six sides without early exits:
@@ -111,6 +133,34 @@ void FixedSetIndex::overlapping(const btVector3& mn, const btVector3& mx, std::v
         const Box& b = boxes_[i];
         if (records_[i].alive && overlaps(b.mn.m_floats, b.mx.m_floats)) visit(records_[i]);
     }
+}
+
+template <class F>
+bool FixedSetIndex::overlappingInGrid(const btVector3& mn, const btVector3& mx, int maxCells, F&& visit) const {
+    const Grid& g = grid_;
+    if (g.nx == 0) return built_ == records_.size();  // an empty build: only loose members
+    const int ax = g.cellX(mn.x()), bx = g.cellX(mx.x()), az = g.cellZ(mn.z()), bz = g.cellZ(mx.z());
+    if ((bx - ax + 1) * (bz - az + 1) > maxCells) return false;
+    // The box first: it sits in a compact array, the record in two cache lines of its own.
+    auto overlaps = [&](size_t i) { return boxesOverlap(boxes_[i].mn.m_floats, boxes_[i].mx.m_floats, mn, mx); };
+    for (int w : g.wide)
+        if (const size_t i = static_cast<size_t>(w); overlaps(i) && records_[i].alive) visit(records_[i]);
+    for (int z = az; z <= bz; ++z)
+        for (int x = ax; x <= bx; ++x) {
+            const size_t c = static_cast<size_t>(z * g.nx + x);
+            for (int k = g.start[c]; k < g.start[c + 1]; ++k) {
+                const size_t i = static_cast<size_t>(g.items[static_cast<size_t>(k)]);
+                if (!overlaps(i) || !records_[i].alive) continue;
+                // A member over several of these cells is visited from the first of them only:
+                // the one holding the near corner of where it and the box overlap.
+                const Box& b = boxes_[i];
+                if (g.cellX(std::max(b.mn.x(), mn.x())) != x || g.cellZ(std::max(b.mn.z(), mn.z())) != z) continue;
+                visit(records_[i]);
+            }
+        }
+    for (size_t i = built_; i < records_.size(); ++i)
+        if (overlaps(i) && records_[i].alive) visit(records_[i]);
+    return true;
 }
 
 // Bullet's broadphase, telling the index whenever its fixed set changes. Every way into the

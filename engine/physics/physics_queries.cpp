@@ -18,6 +18,10 @@ namespace {
 // further away.
 constexpr float kMaxQueryDistance = 10000.0f;
 constexpr float kMinSweep = 1e-5f;
+// A query over at most this many of the fixed set's grid cells asks the grid, not the tree.
+constexpr int kGridCells = 9;
+// A ray over more cells than this walks the tree: it can stop at the first box in the way.
+constexpr int kRayGridCells = 4;
 
 struct Filter {
     const PhysicsWorld* world;
@@ -435,6 +439,14 @@ void walkNearestFirst(const btDbvtNode* root, ExactRayWalk& walk,
 // The same walk through the fixed set's copy, then its members that joined since it was built.
 void walkFixed(const FixedSetIndex& index, ExactRayWalk& walk, std::vector<std::pair<int, float>>& stack) {
     const RaySlab slab(walk);
+    // A short probe (the ground below, a step ahead) takes its few members from the grid.
+    const Vec3 end = walk.cb.origin + walk.cb.dir * walk.cb.length;
+    if (index.overlappingInGrid(bt(glm::min(walk.cb.origin, end)), bt(glm::max(walk.cb.origin, end)), kRayGridCells,
+                                [&](const FixedRecord& r) {
+                                    if (slab.entry(index.boxMin(r).m_floats, index.boxMax(r).m_floats) < walk.best())
+                                        walk.visitFixed(r);
+                                }))
+        return;
     const std::vector<FixedNode>& nodes = index.nodes();
     auto entry = [&](const FixedNode& n) { return slab.entry(n.mn, n.mx); };
     stack.clear();
@@ -641,9 +653,10 @@ void PhysicsWorld::beginMoverSweeps(const CharacterMover& m, Vec3 mn, Vec3 mx) {
         if (auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject); f.passes(o))
             gathered_.push_back({o, nullptr});
     }
-    bp.fixed.overlapping(lo, hi, impl_->fixedNodes, [&](const FixedRecord& r) {
+    auto take = [&](const FixedRecord& r) {
         if (f.passes(r)) gathered_.push_back({r.object, &r});
-    });
+    };
+    if (!bp.fixed.overlappingInGrid(lo, hi, kGridCells, take)) bp.fixed.overlapping(lo, hi, impl_->fixedNodes, take);
     gatherFor_ = &m;
     gatherMin_ = mn;
     gatherMax_ = mx;
