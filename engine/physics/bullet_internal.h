@@ -56,6 +56,15 @@ struct CollisionProxy {
     uint32_t pairs = 0;        // touching pairs it is in: none, and a removal scans nothing
 };
 
+// How a collision object takes part in pairs.
+struct ObjectClass {
+    int layer = 0;
+    bool trigger = false;
+    bool dynamic = false;  // a simulated (non-kinematic) body
+    bool fixed = true;     // level geometry that never moves
+};
+ObjectClass classify(const btCollisionObject* o);
+
 // The Bullet side of one body.
 struct BodyState {
     Body* body = nullptr;

@@ -2,6 +2,7 @@
 #include "engine/physics/fixed_index.h"
 
 #include "engine/physics/collider.h"
+#include "engine/physics/world_impl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,8 @@ constexpr size_t kLooseLimit = 16;
 // A member over more grid cells than this is kept on a list of its own, tested by every query.
 constexpr int kWideCells = 16;
 constexpr int kMaxGridSide = 64;
+// A moved proxy's box over more grid cells than this finds its fixed pairs through the tree.
+constexpr int kPairGridCells = 16;
 
 }  // namespace
 
@@ -37,6 +40,7 @@ void FixedSetIndex::join(const btDbvtProxy& p) {
             r.body = c->attachedBody();
             r.layer = cp->layer;
             r.trigger = cp->kind == CollisionProxy::Trigger;
+            r.fixedKind = cp->kind == CollisionProxy::Fixed || r.trigger;
         }
     }
     boxes_.push_back({p.m_aabbMin, p.m_aabbMax});
@@ -203,10 +207,85 @@ void FixedSetIndex::fill(size_t node, size_t begin, size_t end) {
     fill(children + 1, mid, end);
 }
 
+namespace {
+
+// Bullet's lists of the proxies in each stage, doubly linked through the proxies.
+void unlink(btDbvtProxy* p, btDbvtProxy*& list) {
+    if (p->links[0])
+        p->links[0]->links[1] = p->links[1];
+    else
+        list = p->links[1];
+    if (p->links[1]) p->links[1]->links[0] = p->links[0];
+}
+
+void link(btDbvtProxy* p, btDbvtProxy*& list) {
+    p->links[0] = nullptr;
+    p->links[1] = list;
+    if (list) list->links[0] = p;
+    list = p;
+}
+
+// Pairs a moved proxy with the moving proxies its box meets, as Bullet's own update does.
+struct MovingPairs final : btDbvt::ICollide {
+    btDbvtBroadphase& bp;
+    explicit MovingPairs(btDbvtBroadphase& b) : bp(b) {}
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+        if (a == b) return;
+        bp.m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(a->data), static_cast<btDbvtProxy*>(b->data));
+        ++bp.m_newpairs;
+    }
+};
+
+}  // namespace
+
+// A moving proxy's new box, as Bullet updates it, except that the pairs with the fixed set are
+// found through the copy. Bullet walks its own fixed tree for them, a node, a proxy and the
+// collision object behind it for every box near a soldier, only for the filter to turn down
+// nearly all: a soldier pairs with nothing fixed but triggers.
 void Broadphase::setAabb(btBroadphaseProxy* p, const btVector3& mn, const btVector3& mx, btDispatcher* d) {
     auto* proxy = static_cast<btDbvtProxy*>(p);
-    if (proxy->stage == STAGECOUNT) fixed.leave(*proxy);
-    btDbvtBroadphase::setAabb(p, mn, mx, d);
+    if (proxy->stage == STAGECOUNT || m_deferedcollide || !filter) {
+        if (proxy->stage == STAGECOUNT) fixed.leave(*proxy);
+        btDbvtBroadphase::setAabb(p, mn, mx, d);
+        return;
+    }
+    btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
+    bool changed = true;
+    ++m_updates_call;
+    if (Intersect(proxy->leaf->volume, box)) {
+        // Moving: the leaf is grown ahead of the motion, and kept while the new box fits it.
+        const btVector3 delta = mn - proxy->m_aabbMin;
+        btVector3 velocity((proxy->m_aabbMax - proxy->m_aabbMin) / 2 * m_prediction);
+        for (int k = 0; k < 3; ++k)
+            if (delta[k] < 0) velocity[k] = -velocity[k];
+        changed = m_sets[0].update(proxy->leaf, box, velocity, gDbvtMargin);
+    } else {
+        m_sets[0].update(proxy->leaf, box);  // teleported
+    }
+    if (changed) ++m_updates_done;
+    unlink(proxy, m_stageRoots[proxy->stage]);
+    proxy->m_aabbMin = mn;
+    proxy->m_aabbMax = mx;
+    proxy->stage = m_stageCurrent;
+    link(proxy, m_stageRoots[m_stageCurrent]);
+    if (!changed) return;
+    m_needcleanup = true;
+    pairWithFixed(*proxy);
+    MovingPairs pairs(*this);
+    m_sets[0].collideTTpersistentStack(m_sets[0].m_root, proxy->leaf, pairs);
+}
+
+void Broadphase::pairWithFixed(btDbvtProxy& moved) {
+    const btVector3 lo = moved.leaf->volume.Mins(), hi = moved.leaf->volume.Maxs();
+    const ObjectClass movedClass = classify(static_cast<const btCollisionObject*>(moved.m_clientObject));
+    auto pair = [&](const FixedRecord& r) {
+        // A collider's class is in its record; a body's can change in the set, so the pair
+        // cache's filter reads it from the body.
+        if (r.collider && !filter->mayPair(movedClass, ObjectClass{r.layer, r.trigger, false, r.fixedKind})) return;
+        m_paircache->addOverlappingPair(const_cast<btDbvtProxy*>(fixed.proxyOf(r)), &moved);
+        ++m_newpairs;
+    };
+    if (!fixed.overlappingInGrid(lo, hi, kPairGridCells, pair)) fixed.overlapping(lo, hi, pairNodes, pair);
 }
 
 void Broadphase::destroyProxy(btBroadphaseProxy* p, btDispatcher* d) {

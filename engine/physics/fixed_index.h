@@ -30,7 +30,8 @@ struct alignas(64) FixedRecord {
     Body* body = nullptr;          // the body a trigger rides on
     int layer = 0;
     bool trigger = false;
-    bool alive = false;  // false once it has left the set
+    bool fixedKind = false;  // level geometry or a trigger, as pairs count it
+    bool alive = false;      // false once it has left the set
 };
 
 // A tree node: an internal node's children sit side by side at `first`; a leaf holds one record.
@@ -58,6 +59,7 @@ public:
     // A record's box, as Bullet holds it.
     const btVector3& boxMin(const FixedRecord& r) const { return boxes_[indexOf(r)].mn; }
     const btVector3& boxMax(const FixedRecord& r) const { return boxes_[indexOf(r)].mx; }
+    const btDbvtProxy* proxyOf(const FixedRecord& r) const { return proxies_[indexOf(r)]; }
 
     // Calls `visit(record)` for every live member whose box overlaps [mn, mx].
     template <class F>
@@ -163,16 +165,23 @@ bool FixedSetIndex::overlappingInGrid(const btVector3& mn, const btVector3& mx, 
     return true;
 }
 
+struct PairFilter;
+
 // Bullet's broadphase, telling the index whenever its fixed set changes. Every way into the
 // fixed set goes through the step's pair update (a proxy left alone for two steps moves
 // there), and every way out through a new box or a removal.
 struct Broadphase final : btDbvtBroadphase {
     FixedSetIndex fixed;
     std::vector<const btDbvtProxy*> joining;
+    const PairFilter* filter = nullptr;  // the pair cache's, to leave out pairs the copy can judge
+    std::vector<int> pairNodes;          // tree walk scratch for the pairs of a moved proxy
 
     void setAabb(btBroadphaseProxy* p, const btVector3& mn, const btVector3& mx, btDispatcher* d) override;
     void destroyProxy(btBroadphaseProxy* p, btDispatcher* d) override;
     void calculateOverlappingPairs(btDispatcher* d) override;
+
+private:
+    void pairWithFixed(btDbvtProxy& moved);
 };
 
 }  // namespace sl

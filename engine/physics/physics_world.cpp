@@ -40,14 +40,19 @@ ObjectClass classify(const btCollisionObject* o) {
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
     auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
-    ObjectClass a = classify(o0), b = classify(o1);
+    const ObjectClass a = classify(o0), b = classify(o1);
+    if (!mayPair(a, b)) return false;
+    if (a.trigger || b.trigger) return true;
+    // Bodies tied by a joint that does not collide.
+    return o0->checkCollideWith(o1) && o1->checkCollideWith(o0);
+}
+
+bool PairFilter::mayPair(const ObjectClass& a, const ObjectClass& b) const {
     if (!world->layersCollide(a.layer, b.layer)) return false;
     if (a.trigger && b.trigger) return false;
     if (a.trigger) return !b.fixed;
     if (b.trigger) return !a.fixed;
-    if (!a.dynamic && !b.dynamic) return false;
-    // Bodies tied by a joint that does not collide.
-    return o0->checkCollideWith(o1) && o1->checkCollideWith(o0);
+    return a.dynamic || b.dynamic;
 }
 
 DynamicsWorld::DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
@@ -119,6 +124,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     for (auto& m : matrix_) m = kAllLayers;
     impl_->filter.world = this;
     impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
+    impl_->broadphase.filter = &impl_->filter;
     // A moving box is grown ahead of its motion by its own half size, so a walking soldier
     // (8 cm a step) is re-inserted into the broadphase tree, and re-paired against both of its
     // sets, every few steps instead of every step.

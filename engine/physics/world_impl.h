@@ -15,6 +15,9 @@ namespace sl {
 struct PairFilter final : btOverlapFilterCallback {
     const PhysicsWorld* world = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    // The part decided by the two objects' classes alone: false when no pair of these can
+    // matter, whatever else is true of the objects.
+    bool mayPair(const ObjectClass& a, const ObjectClass& b) const;
 };
 
 // Bullet's islands, numbered over the simulated bodies alone. Bullet's own manager walks every
@@ -56,15 +59,6 @@ struct PhysicsWorld::Impl {
     std::vector<const btDbvtNode*> gatherNodes;                 // a mover's gather: nodes still to test
     std::vector<int> fixedNodes;                                // the same in the fixed set's copy
 };
-
-// How a collision object takes part in pairs.
-struct ObjectClass {
-    int layer = 0;
-    bool trigger = false;
-    bool dynamic = false;  // a simulated (non-kinematic) body
-    bool fixed = true;     // level geometry that never moves
-};
-ObjectClass classify(const btCollisionObject* o);
 
 // Object pose, and the world position of a point given in the object's local frame.
 Pose poseOf(const Object& o);

@@ -75,7 +75,7 @@ TEST(FlowE2E, TwoRunsWithTheSameSeedAndInputEndTheSame) {
     EXPECT_EQ(sa["state_hash"], summaryOf(rb)["state_hash"]);
     // The same run on every machine and build ends in this state. A change to the game's rules,
     // content or physics moves it on purpose: run the arguments above and take the new value.
-    EXPECT_EQ(sa["state_hash"], "43c5cb243c0bee26") << e2e::summaryLine(ra.out);
+    EXPECT_EQ(sa["state_hash"], "08bb901838329f85") << e2e::summaryLine(ra.out);
     std::filesystem::remove_all(a);
     std::filesystem::remove_all(b);
 }
