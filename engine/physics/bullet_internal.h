@@ -23,6 +23,13 @@ inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 inline btTransform btPose(Vec3 p, Quat q) { return btTransform(bt(q), bt(p)); }
 
+// Whether box [amn, amx] overlaps [bmn, bmx], as one test of all six sides without early exits:
+// which boxes a move reaches is too irregular for branches to be guessed.
+inline bool boxesOverlap(const float* amn, const float* amx, const btVector3& bmn, const btVector3& bmx) {
+    return (amn[0] <= bmx.x()) & (amx[0] >= bmn.x()) & (amn[1] <= bmx.y()) & (amx[1] >= bmn.y()) & (amn[2] <= bmx.z()) &
+           (amx[2] >= bmn.z());
+}
+
 // What a btCollisionObject's user index says its user pointer is.
 enum ProxyTag : int { kTagCollider = 1, kTagBody = 2 };
 

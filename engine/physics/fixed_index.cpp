@@ -244,9 +244,15 @@ struct MovingPairs final : btDbvt::ICollide {
 // nearly all: a soldier pairs with nothing fixed but triggers.
 void Broadphase::setAabb(btBroadphaseProxy* p, const btVector3& mn, const btVector3& mx, btDispatcher* d) {
     auto* proxy = static_cast<btDbvtProxy*>(p);
-    if (proxy->stage == STAGECOUNT || m_deferedcollide || !filter) {
-        if (proxy->stage == STAGECOUNT) fixed.leave(*proxy);
+    if (proxy->stage == STAGECOUNT) {
+        fixed.leave(*proxy);
         btDbvtBroadphase::setAabb(p, mn, mx, d);
+        moving.add(*proxy);
+        return;
+    }
+    if (m_deferedcollide || !filter) {
+        btDbvtBroadphase::setAabb(p, mn, mx, d);
+        moving.update(*proxy);
         return;
     }
     btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
@@ -268,6 +274,7 @@ void Broadphase::setAabb(btBroadphaseProxy* p, const btVector3& mn, const btVect
     proxy->m_aabbMax = mx;
     proxy->stage = m_stageCurrent;
     link(proxy, m_stageRoots[m_stageCurrent]);
+    moving.update(*proxy);
     if (!changed) return;
     m_needcleanup = true;
     pairWithFixed(*proxy);
@@ -288,9 +295,19 @@ void Broadphase::pairWithFixed(btDbvtProxy& moved) {
     if (!fixed.overlappingInGrid(lo, hi, kPairGridCells, pair)) fixed.overlapping(lo, hi, pairNodes, pair);
 }
 
+btBroadphaseProxy* Broadphase::createProxy(const btVector3& mn, const btVector3& mx, int shapeType, void* user,
+                                           int group, int mask, btDispatcher* d) {
+    btBroadphaseProxy* p = btDbvtBroadphase::createProxy(mn, mx, shapeType, user, group, mask, d);
+    moving.add(*static_cast<btDbvtProxy*>(p));  // a new proxy starts in the moving set
+    return p;
+}
+
 void Broadphase::destroyProxy(btBroadphaseProxy* p, btDispatcher* d) {
     auto* proxy = static_cast<btDbvtProxy*>(p);
-    if (proxy->stage == STAGECOUNT) fixed.leave(*proxy);
+    if (proxy->stage == STAGECOUNT)
+        fixed.leave(*proxy);
+    else
+        moving.remove(*proxy);
     btDbvtBroadphase::destroyProxy(p, d);
 }
 
@@ -301,7 +318,10 @@ void Broadphase::calculateOverlappingPairs(btDispatcher* d) {
     for (const btDbvtProxy* p = m_stageRoots[(m_stageCurrent + 1) % STAGECOUNT]; p; p = p->links[1])
         joining.push_back(p);
     btDbvtBroadphase::calculateOverlappingPairs(d);
-    for (const btDbvtProxy* p : joining) fixed.join(*p);
+    for (const btDbvtProxy* p : joining) {
+        moving.remove(*p);
+        fixed.join(*p);
+    }
     fixed.refresh();
 }
 

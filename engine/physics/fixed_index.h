@@ -9,6 +9,7 @@
 
 #include "engine/physics/bullet_internal.h"
 #include "engine/physics/exact_shapes.h"
+#include "engine/physics/moving_index.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
@@ -107,13 +108,6 @@ private:
     std::vector<int> gridNext_;
 };
 
-// Whether box [amn, amx] overlaps [bmn, bmx], as one test of all six sides without early exits:
-// which boxes a move reaches is too irregular for branches to be guessed.
-inline bool boxesOverlap(const float* amn, const float* amx, const btVector3& bmn, const btVector3& bmx) {
-    return (amn[0] <= bmx.x()) & (amx[0] >= bmn.x()) & (amn[1] <= bmx.y()) & (amx[1] >= bmn.y()) & (amn[2] <= bmx.z()) &
-           (amx[2] >= bmn.z());
-}
-
 template <class F>
 void FixedSetIndex::overlapping(const btVector3& mn, const btVector3& mx, std::vector<int>& stack, F&& visit) const {
     auto overlaps = [&](const float* bmn, const float* bmx) { return boxesOverlap(bmn, bmx, mn, mx); };
@@ -167,15 +161,18 @@ bool FixedSetIndex::overlappingInGrid(const btVector3& mn, const btVector3& mx, 
 
 struct PairFilter;
 
-// Bullet's broadphase, telling the index whenever its fixed set changes. Every way into the
-// fixed set goes through the step's pair update (a proxy left alone for two steps moves
-// there), and every way out through a new box or a removal.
+// Bullet's broadphase, telling the indexes whenever its sets change. Every way into the fixed
+// set goes through the step's pair update (a proxy left alone for two steps moves there), and
+// every way out through a new box or a removal; a proxy is in the moving set otherwise.
 struct Broadphase final : btDbvtBroadphase {
     FixedSetIndex fixed;
+    MovingSetIndex moving;
     std::vector<const btDbvtProxy*> joining;
     const PairFilter* filter = nullptr;  // the pair cache's, to leave out pairs the copy can judge
     std::vector<int> pairNodes;          // tree walk scratch for the pairs of a moved proxy
 
+    btBroadphaseProxy* createProxy(const btVector3& mn, const btVector3& mx, int shapeType, void* user, int group,
+                                   int mask, btDispatcher* d) override;
     void setAabb(btBroadphaseProxy* p, const btVector3& mn, const btVector3& mx, btDispatcher* d) override;
     void destroyProxy(btBroadphaseProxy* p, btDispatcher* d) override;
     void calculateOverlappingPairs(btDispatcher* d) override;

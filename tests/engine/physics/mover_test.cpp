@@ -54,7 +54,10 @@ TEST_F(Mover, SettlesOnTheFloorAndIsGrounded) {
 }
 
 TEST_F(Mover, ClimbsAStepBelowItsOffsetButNotAboveIt) {
-    struct Case { float stepHeight; bool climbs; };
+    struct Case {
+        float stepHeight;
+        bool climbs;
+    };
     for (Case c : {Case{0.2f, true}, Case{0.5f, false}}) {
         self->setPosition({0, 1.05f, 0});
         Object* step = box("Step", {0, c.stepHeight * 0.5f, 3}, {4, c.stepHeight, 2});
@@ -99,7 +102,10 @@ TEST_F(Mover, SlidesAlongAWallMetAtAnAngle) {
 }
 
 TEST_F(Mover, StaysGroundedOnASlopeUnderItsLimitAndRefusesASteeperOne) {
-    struct Case { float degrees; bool climbs; };
+    struct Case {
+        float degrees;
+        bool climbs;
+    };
     for (Case c : {Case{30, true}, Case{60, false}}) {
         self->setPosition({0, 1.05f, 0});
         mover->slopeLimit = 45;
@@ -166,6 +172,65 @@ TEST_F(Mover, PushesNothingButReportsLooseBodiesItBumps) {
     for (const MoverHit& h : rec->moverHits) bumped |= h.body == crate;
     EXPECT_TRUE(bumped);
     EXPECT_LT(self->position().z, 1.0f + 0.05f) << "a crate blocks like a wall";
+}
+
+// Soldiers bunching at four meeting points, 64 m apart so that their neighbourhoods share lists
+// in the moving set's cells, with a wide wall sliding through one of the crowds: every move must
+// find every neighbour, however often the crowd crosses cells or drops out of and back into
+// the moving set.
+TEST_F(PhysicsFixture, CrowdsConvergingOnMeetingPointsNeverWalkIntoEachOtherOrAMovingWall) {
+    box("Field", {32, -0.5f, 32}, {200, 1, 200});
+    constexpr float kRadius = 0.4f;
+    struct Soldier {
+        Walker* walker;
+        Vec3 goal;
+        bool behindWall = false;
+    };
+    std::vector<Soldier> soldiers;
+    const Vec3 meets[] = {{0, 0, 0}, {64, 0, 0}, {0, 0, 64}, {64, 0, 64}};
+    for (int m = 0; m < 4; ++m)
+        for (int i = 0; i < 10; ++i) {
+            const float a = static_cast<float>(i) * 2 * kPi / 10 + static_cast<float>(m);
+            Object* o = engine.createObject("Soldier");
+            o->setPosition(meets[m] + Vec3(std::cos(a), 0, std::sin(a)) * (4.0f + static_cast<float>(i % 3)) +
+                           Vec3(0, 0.95f, 0));
+            o->addComponent<CharacterMover>()->setSize(kRadius, 1.8f);
+            soldiers.push_back({o->addComponent<Walker>(), meets[m]});
+        }
+    Body* wall = dynamicBox("Wall", {-2, 1, 0}, {1, 2, 5});
+    wall->isKinematic = true;
+    int behind = 0;
+    for (Soldier& s : soldiers) {
+        s.behindWall = s.walker->object().position().x < -2.5f - kRadius && s.goal == meets[0];
+        behind += s.behindWall;
+    }
+    ASSERT_GT(behind, 0);
+    for (int step = 0; step < 200; ++step) {
+        // A soldier near the meeting point stops for a while (and so joins the fixed set), then
+        // goes on.
+        for (Soldier& s : soldiers) {
+            Vec3 to = s.goal - s.walker->object().position();
+            to.y = 0;
+            const bool resting = length(to) < 1.5f && (step / 20) % 2 == 1;
+            s.walker->velocity = resting ? Vec3(0) : normalizeSafe(to) * 3.0f;
+        }
+        wall->object().setPosition({-2 + static_cast<float>(step) * 0.02f, 1, 0});
+        steps(1);
+        for (size_t i = 0; i < soldiers.size(); ++i) {
+            const Vec3 p = soldiers[i].walker->object().position();
+            for (size_t j = i + 1; j < soldiers.size(); ++j) {
+                const Vec3 q = soldiers[j].walker->object().position();
+                ASSERT_GT(length(Vec2(p.x - q.x, p.z - q.z)), 2 * kRadius - 0.05f)
+                    << "soldiers " << i << " and " << j << " at step " << step;
+            }
+            // The wall moves away from the soldiers walking after it, slower than they walk:
+            // the ones that start behind it press on its back and never get into it.
+            const Vec3 w = wall->object().position();
+            if (soldiers[i].behindWall && std::abs(p.z - w.z) < 2.5f) {
+                ASSERT_LT(p.x, w.x - 0.5f - kRadius + 0.05f) << "soldier " << i << " inside the wall at step " << step;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// Private to engine/physics: the broadphase's moving set again (walking soldiers, bodies in
+// motion), on a hash of small cells across the ground, for the gather at the start of a move.
+// Bullet keeps that set as a tree whose nodes are allocated one by one and reshaped as soldiers
+// walk; a gather walked a dozen of them, each a cache miss once a patrol outgrows the core's
+// cache. Here a gather reads three rows of cell heads and the few entries near the mover.
+#pragma once
+
+#include "engine/physics/bullet_internal.h"
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+#include <vector>
+
+namespace sl {
+
+class MovingSetIndex {
+public:
+    MovingSetIndex();
+
+    // `p` joined the moving set (a new proxy, or one woken out of the fixed set), its box
+    // changed, or it left the set (for the fixed set, or removed). The box is read from `p`.
+    void add(const btDbvtProxy& p);
+    void update(const btDbvtProxy& p);
+    void remove(const btDbvtProxy& p);
+
+    // Calls `visit(proxy)` for every member whose box overlaps [mn, mx]; or returns false,
+    // having visited nothing, when the box is too big for the cells to be the quick way.
+    template <class F>
+    bool overlapping(const btVector3& mn, const btVector3& mx, F&& visit) const;
+
+    size_t size() const { return entries_.size() - free_.size(); }
+
+private:
+    static constexpr float kCell = 2.0f;  // a soldier's box fits one, with room to spare
+    // Cells per side before the hash wraps round (64 m): the heads stay in a few kilobytes, and
+    // a patrol of hundreds still shares a list with another soldier only now and then.
+    static constexpr int kSide = 32;
+    static constexpr int kMaxSpan = 8;  // cells per side a query may cover
+    struct Entry {
+        float mn[3];
+        int next;  // in its cell's list, or -1
+        float mx[3];
+        int prev;  // in its cell's list, or -1 when first (or wide, or free)
+        const btDbvtProxy* proxy;
+        int cx, cz;  // the cell of its box's low corner, unwrapped; cx is INT_MIN for a wide one
+    };
+    static int cellOf(float v);
+    static size_t bucket(int cx, int cz) {
+        return static_cast<size_t>((cz & (kSide - 1)) * kSide + (cx & (kSide - 1)));
+    }
+    int slotOf(const btDbvtProxy& p) const;
+    void place(int slot);  // into the list its box says
+    void unplace(int slot);
+
+    std::vector<Entry> entries_;
+    std::vector<int> free_;
+    std::vector<int> heads_;  // first entry of each cell, or -1
+    std::vector<int> wide_;   // entries wider than a cell, tested by every query
+    std::vector<int> slots_;  // each proxy's entry, by Bullet's unique id; -1 for none
+};
+
+template <class F>
+bool MovingSetIndex::overlapping(const btVector3& mn, const btVector3& mx, F&& visit) const {
+    // A member's low corner lies at most a cell below the query's for it to reach the query.
+    const int ax = cellOf(mn.x() - kCell), bx = cellOf(mx.x()), az = cellOf(mn.z() - kCell), bz = cellOf(mx.z());
+    if (bx - ax >= kMaxSpan || bz - az >= kMaxSpan) return false;
+    auto overlaps = [&](const Entry& e) { return boxesOverlap(e.mn, e.mx, mn, mx); };
+    for (int w : wide_)
+        if (const Entry& e = entries_[static_cast<size_t>(w)]; overlaps(e)) visit(*e.proxy);
+    for (int z = az; z <= bz; ++z)
+        for (int x = ax; x <= bx; ++x)
+            for (int i = heads_[bucket(x, z)]; i >= 0;) {
+                const Entry& e = entries_[static_cast<size_t>(i)];
+                i = e.next;
+                // The cells wrap round: a member far away can share this list.
+                if (e.cx == x && e.cz == z && overlaps(e)) visit(*e.proxy);
+            }
+    return true;
+}
+
+}  // namespace sl
