@@ -15,6 +15,8 @@ Object::Object(Engine& engine, std::string name) : engine_(&engine), name_(std::
 Object::~Object() {
     handles::remove(handle_);
     for (auto& c : components_) handles::remove(c->handle_);
+    // Components go first, while the name and everything after them are still there.
+    components_.clear();
 }
 
 void Object::setName(std::string n) {

@@ -26,7 +26,7 @@ protected:
     ~ObjectWatcher() = default;
 };
 
-class Object {
+class alignas(64) Object {  // on cache lines, so that the hot fields below take four
 public:
     ~Object();
     Object(const Object&) = delete;
@@ -143,32 +143,34 @@ private:
     void recompute() const;
     void refreshActive(bool parentActive);
 
+    // Laid out by use: a walking soldier's step reads the first four cache lines of each of
+    // them (hierarchy, pose, flags and the watcher), and a patrol of hundreds has to keep them
+    // all in the core's cache. The names, read by lookups and logs, come last.
     Engine* engine_;
-    Handle handle_;
-    std::string name_;
-    std::string tag_ = "Untagged";
+    Object* parent_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Object*> children_;
+    mutable Mat4 world_{1};
+    mutable Quat worldRot_{1, 0, 0, 0};
+    Quat localRot_{1, 0, 0, 0};
+    Vec3 localPos_{0};
+    Vec3 localScale_{1};
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // set when the object joins a scene
     bool destroyed_ = false;
     bool inScene_ = false;
-    Scene* scene_ = nullptr;  // for root objects
-    Object* parent_ = nullptr;
-    std::vector<Object*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
-    size_t poolIndex_ = 0;
     ObjectWatcher* watcher_ = nullptr;
-    uint32_t watchSlot_ = ~0u;
-    uint32_t nameSlot_ = ~0u, tagSlot_ = ~0u;  // places in the engine's name and tag index
-
-    Vec3 localPos_{0};
-    Quat localRot_{1, 0, 0, 0};
-    Vec3 localScale_{1};
-    mutable Mat4 world_{1};
-    mutable Quat worldRot_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1};
     bool pendingDestroy_ = false;
     mutable bool dirty_ = true;
+    uint32_t watchSlot_ = ~0u;
+    uint32_t nameSlot_ = ~0u, tagSlot_ = ~0u;  // places in the engine's name and tag index
+    Scene* scene_ = nullptr;                   // for root objects
+    size_t poolIndex_ = 0;
+    Handle handle_;
+    std::string name_;
+    std::string tag_ = "Untagged";
 };
 
 template <class T>

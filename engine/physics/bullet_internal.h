@@ -34,7 +34,7 @@ inline bool boxesOverlap(const float* amn, const float* amx, const btVector3& bm
 enum ProxyTag : int { kTagCollider = 1, kTagBody = 2 };
 
 // The Bullet side of one collider.
-struct CollisionProxy {
+struct alignas(64) CollisionProxy {
     enum Kind : uint8_t {
         Unbound,  // not in the world (disabled, or waiting to be resolved)
         Fixed,    // standalone solid, never seen moving
@@ -43,21 +43,25 @@ struct CollisionProxy {
         Member,   // a child shape of a body
         Mover,    // a character mover's capsule
     };
-    Collider* collider = nullptr;
-    Handle handle;  // the collider component's handle, for pair bookkeeping
-    Kind kind = Unbound;
-    Body* owner = nullptr;  // Member: the body; Trigger: the body it rides on, if any
-    int childIndex = -1;    // Member: index in the body's compound
-    int layer = 0;
+    // What placing a walking soldier reads and writes is in the first cache line.
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // standalone kinds only
-    Vec3 lastPos{0};
     Quat lastRot{1, 0, 0, 0};
-    Vec3 lastScale{1};
-    Vec3 builtScale{1};
+    Vec3 lastPos{0};
+    Kind kind = Unbound;
     bool pending = false;  // in the world's list of colliders to (re)resolve
     bool inWorld = false;
-    bool sole = false;         // the only collider on its object, and no body there either
+    bool sole = false;  // the only collider on its object, and no body there either
+    uint8_t layer = 0;
+    // The object's proxy in Bullet's broadphase while it is in the world, kept here so that
+    // placing a soldier need not read the collision object for it.
+    btBroadphaseProxy* broadphase = nullptr;
+    Collider* collider = nullptr;
+    Handle handle;          // the collider component's handle, for pair bookkeeping
+    Body* owner = nullptr;  // Member: the body; Trigger: the body it rides on, if any
+    int childIndex = -1;    // Member: index in the body's compound
+    Vec3 lastScale{1};
+    Vec3 builtScale{1};
     uint32_t boundAtStep = 0;  // the world's step count when the proxy was built
     uint32_t slot = ~0u;       // index in the world's list of colliders while registered
     uint32_t pairs = 0;        // touching pairs it is in: none, and a removal scans nothing

@@ -174,6 +174,21 @@ TEST_F(Mover, PushesNothingButReportsLooseBodiesItBumps) {
     EXPECT_LT(self->position().z, 1.0f + 0.05f) << "a crate blocks like a wall";
 }
 
+// A soldier moved to another layer mid-walk is taken out of Bullet's world and put back: the
+// next moves must place the capsule Bullet now holds, where rays on its new layer find it.
+TEST_F(Mover, MovedToAnotherLayerMidWalkIsFoundWhereItWalksOnIt) {
+    walk({0, 0, 2}, 10);
+    self->setLayer(14);
+    walk({0, 0, 2}, 30);
+    const Vec3 at = self->position();
+    ASSERT_GT(at.z, 1.5f);
+    auto hit = world.raycast(at + Vec3(-5, 0, 0), {1, 0, 0}, 10, layerBit(14));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, mover);
+    EXPECT_NEAR(hit->distance, 5 - mover->radius, 0.02f);
+    EXPECT_FALSE(world.raycast(at + Vec3(-5, 0, 0), {1, 0, 0}, 10, layerBit(13)));
+}
+
 // Soldiers bunching at four meeting points, 64 m apart so that their neighbourhoods share lists
 // in the moving set's cells, with a wide wall sliding through one of the crowds: every move must
 // find every neighbour, however often the crowd crosses cells or drops out of and back into
