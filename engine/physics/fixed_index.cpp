@@ -70,7 +70,7 @@ void FixedSetIndex::rebuild() {
     newProxies_.clear();
     nodes_.clear();
     if (!order_.empty()) {
-        nodes_.emplace_back();
+        nodes_.resize(2);  // the root, and a spare that puts every pair of children on one line
         fill(0, 0, order_.size());
     }
     records_.swap(newRecords_);

@@ -14,6 +14,7 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace sl {
@@ -36,12 +37,28 @@ struct alignas(64) FixedRecord {
 };
 
 // A tree node: an internal node's children sit side by side at `first`; a leaf holds one record.
-struct FixedNode {
+struct alignas(32) FixedNode {
     float mn[3];
     int first;
     float mx[3];
     int leaf;  // 1 on a leaf, whose `first` is its record
 };
+
+// Storage on cache lines, so that a node's two children, side by side, share one.
+template <class T>
+struct LineAllocator {
+    using value_type = T;
+    LineAllocator() = default;
+    template <class U>
+    explicit LineAllocator(const LineAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+    template <class U>
+    bool operator==(const LineAllocator<U>&) const {
+        return true;
+    }
+};
+using FixedNodes = std::vector<FixedNode, LineAllocator<FixedNode>>;
 
 class FixedSetIndex {
 public:
@@ -52,7 +69,7 @@ public:
     // after the set has changed for that step.
     void refresh();
 
-    const std::vector<FixedNode>& nodes() const { return nodes_; }  // [0] is the root, if any
+    const FixedNodes& nodes() const { return nodes_; }  // [0] is the root, if any
     const FixedRecord& record(int i) const { return records_[static_cast<size_t>(i)]; }
     // Members that joined since the tree was built: walked one by one.
     size_t looseBegin() const { return built_; }
@@ -92,7 +109,7 @@ private:
     void fill(size_t node, size_t begin, size_t end);
     void grid();
 
-    std::vector<FixedNode> nodes_;
+    FixedNodes nodes_;                         // the root, a spare, then the children in pairs from an even index
     std::vector<FixedRecord> records_;         // the tree's leaves in tree order, then the loose ones
     std::vector<Box> boxes_;                   // each record's box
     std::vector<const btDbvtProxy*> proxies_;  // each record's proxy; null once it has left

@@ -447,7 +447,7 @@ void walkFixed(const FixedSetIndex& index, ExactRayWalk& walk, std::vector<std::
                                         walk.visitFixed(r);
                                 }))
         return;
-    const std::vector<FixedNode>& nodes = index.nodes();
+    const FixedNodes& nodes = index.nodes();
     auto entry = [&](const FixedNode& n) { return slab.entry(n.mn, n.mx); };
     stack.clear();
     if (!nodes.empty())
