@@ -52,10 +52,7 @@ struct alignas(64) CollisionProxy {
     bool pending = false;  // in the world's list of colliders to (re)resolve
     bool inWorld = false;
     bool sole = false;  // the only collider on its object, and no body there either
-    uint8_t layer = 0;
-    // The object's proxy in Bullet's broadphase while it is in the world, kept here so that
-    // placing a soldier need not read the collision object for it.
-    btBroadphaseProxy* broadphase = nullptr;
+    int layer = 0;
     Collider* collider = nullptr;
     Handle handle;          // the collider component's handle, for pair bookkeeping
     Body* owner = nullptr;  // Member: the body; Trigger: the body it rides on, if any

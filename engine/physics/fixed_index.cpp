@@ -292,7 +292,7 @@ void Broadphase::pairWithFixed(btDbvtProxy& moved) {
         m_paircache->addOverlappingPair(const_cast<btDbvtProxy*>(fixed.proxyOf(r)), &moved);
         ++m_newpairs;
     };
-    if (!fixed.overlappingInGrid(lo, hi, kPairGridCells, pair)) fixed.overlapping(lo, hi, pairNodes, pair);
+    fixed.overlapping(lo, hi, kPairGridCells, pairNodes, pair);
 }
 
 btBroadphaseProxy* Broadphase::createProxy(const btVector3& mn, const btVector3& mx, int shapeType, void* user,

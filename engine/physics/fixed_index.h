@@ -79,9 +79,11 @@ public:
     const btVector3& boxMax(const FixedRecord& r) const { return boxes_[indexOf(r)].mx; }
     const btDbvtProxy* proxyOf(const FixedRecord& r) const { return proxies_[indexOf(r)]; }
 
-    // Calls `visit(record)` for every live member whose box overlaps [mn, mx].
+    // Calls `visit(record)` for every live member whose box overlaps [mn, mx]: through the grid
+    // when the box covers at most `maxGridCells` of its cells, else through the tree.
     template <class F>
-    void overlapping(const btVector3& mn, const btVector3& mx, std::vector<int>& stack, F&& visit) const;
+    void overlapping(const btVector3& mn, const btVector3& mx, int maxGridCells, std::vector<int>& stack,
+                     F&& visit) const;
     // The same through the grid only, or false (nothing visited) when [mn, mx] spans more than
     // `maxCells` of its cells: then the tree is the quicker way.
     template <class F>
@@ -126,7 +128,9 @@ private:
 };
 
 template <class F>
-void FixedSetIndex::overlapping(const btVector3& mn, const btVector3& mx, std::vector<int>& stack, F&& visit) const {
+void FixedSetIndex::overlapping(const btVector3& mn, const btVector3& mx, int maxGridCells, std::vector<int>& stack,
+                                F&& visit) const {
+    if (overlappingInGrid(mn, mx, maxGridCells, visit)) return;
     auto overlaps = [&](const float* bmn, const float* bmx) { return boxesOverlap(bmn, bmx, mn, mx); };
     stack.clear();
     if (!nodes_.empty() && overlaps(nodes_[0].mn, nodes_[0].mx)) stack.push_back(0);

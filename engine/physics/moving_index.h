@@ -23,19 +23,16 @@ public:
     void update(const btDbvtProxy& p);
     void remove(const btDbvtProxy& p);
 
-    // Calls `visit(proxy)` for every member whose box overlaps [mn, mx]; or returns false,
-    // having visited nothing, when the box is too big for the cells to be the quick way.
+    // Calls `visit(proxy)` for every member whose box overlaps [mn, mx].
     template <class F>
-    bool overlapping(const btVector3& mn, const btVector3& mx, F&& visit) const;
-
-    size_t size() const { return entries_.size() - free_.size(); }
+    void overlapping(const btVector3& mn, const btVector3& mx, F&& visit) const;
 
 private:
     static constexpr float kCell = 2.0f;  // a soldier's box fits one, with room to spare
     // Cells per side before the hash wraps round (64 m): the heads stay in a few kilobytes, and
     // a patrol of hundreds still shares a list with another soldier only now and then.
     static constexpr int kSide = 32;
-    static constexpr int kMaxSpan = 8;  // cells per side a query may cover
+    static constexpr int kMaxSpan = 8;  // cells per side past which a query tests every member
     struct Entry {
         float mn[3];
         int next;  // in its cell's list, or -1
@@ -60,11 +57,15 @@ private:
 };
 
 template <class F>
-bool MovingSetIndex::overlapping(const btVector3& mn, const btVector3& mx, F&& visit) const {
+void MovingSetIndex::overlapping(const btVector3& mn, const btVector3& mx, F&& visit) const {
+    auto overlaps = [&](const Entry& e) { return boxesOverlap(e.mn, e.mx, mn, mx); };
     // A member's low corner lies at most a cell below the query's for it to reach the query.
     const int ax = cellOf(mn.x() - kCell), bx = cellOf(mx.x()), az = cellOf(mn.z() - kCell), bz = cellOf(mx.z());
-    if (bx - ax >= kMaxSpan || bz - az >= kMaxSpan) return false;
-    auto overlaps = [&](const Entry& e) { return boxesOverlap(e.mn, e.mx, mn, mx); };
+    if (bx - ax >= kMaxSpan || bz - az >= kMaxSpan) {
+        for (const Entry& e : entries_)
+            if (e.proxy && overlaps(e)) visit(*e.proxy);
+        return;
+    }
     for (int w : wide_)
         if (const Entry& e = entries_[static_cast<size_t>(w)]; overlaps(e)) visit(*e.proxy);
     for (int z = az; z <= bz; ++z)
@@ -75,7 +76,6 @@ bool MovingSetIndex::overlapping(const btVector3& mn, const btVector3& mx, F&& v
                 // The cells wrap round: a member far away can share this list.
                 if (e.cx == x && e.cz == z && overlaps(e)) visit(*e.proxy);
             }
-    return true;
 }
 
 }  // namespace sl

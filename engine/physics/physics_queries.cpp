@@ -632,34 +632,15 @@ void PhysicsWorld::beginMoverSweeps(const CharacterMover& m, Vec3 mn, Vec3 mx) {
     const Filter f{this, collisionMask(m.object().layer()), false, p.object.get(), &m.object()};
     auto& bp = impl_->broadphase;
     const btVector3 lo = bt(mn), hi = bt(mx);
-    // The moving set (other soldiers, bodies in motion) through its cells, or Bullet's tree for
-    // a box too big for them; then the fixed set through its copy, which keeps each member's
-    // pose and sizes for the sweeps.
-    auto takeMoving = [&](const btBroadphaseProxy& proxy) {
+    // The moving set (other soldiers, bodies in motion) through its cells, then the fixed set
+    // through its copy, which keeps each member's pose and sizes for the sweeps.
+    bp.moving.overlapping(lo, hi, [&](const btBroadphaseProxy& proxy) {
         if (auto* o = static_cast<btCollisionObject*>(proxy.m_clientObject); f.passes(o))
             gathered_.push_back({o, nullptr});
-    };
-    auto& stack = impl_->gatherNodes;
-    stack.clear();
-    if (bp.m_sets[0].m_root && !bp.moving.overlapping(lo, hi, takeMoving)) stack.push_back(bp.m_sets[0].m_root);
-    while (!stack.empty()) {
-        const btDbvtNode* n = stack.back();
-        stack.pop_back();
-        if (!boxesOverlap(n->volume.Mins().m_floats, n->volume.Maxs().m_floats, lo, hi)) continue;
-        if (n->isinternal()) {
-            stack.push_back(n->childs[0]);
-            stack.push_back(n->childs[1]);
-            continue;
-        }
-        // A moving leaf's box is grown ahead of its motion; its own box decides, before the
-        // object behind it is read.
-        const auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
-        if (boxesOverlap(proxy->m_aabbMin.m_floats, proxy->m_aabbMax.m_floats, lo, hi)) takeMoving(*proxy);
-    }
-    auto take = [&](const FixedRecord& r) {
+    });
+    bp.fixed.overlapping(lo, hi, kGridCells, impl_->fixedNodes, [&](const FixedRecord& r) {
         if (f.passes(r)) gathered_.push_back({r.object, &r});
-    };
-    if (!bp.fixed.overlappingInGrid(lo, hi, kGridCells, take)) bp.fixed.overlapping(lo, hi, impl_->fixedNodes, take);
+    });
     gatherFor_ = &m;
     gatherMin_ = mn;
     gatherMax_ = mx;

@@ -145,7 +145,6 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     gathered_.reserve(64);
     impl_->rayStack.reserve(128);
     impl_->fixedStack.reserve(128);
-    impl_->gatherNodes.reserve(128);
     impl_->fixedNodes.reserve(128);
 }
 
@@ -155,8 +154,7 @@ PhysicsWorld::~PhysicsWorld() {
     auto& w = impl_->world;
     for (int i = w.getNumConstraints() - 1; i >= 0; --i) w.removeConstraint(w.getConstraint(i));
     for (int i = w.getNumCollisionObjects() - 1; i >= 0; --i) w.removeCollisionObject(w.getCollisionObjectArray()[i]);
-    for (Collider* c : colliders_)
-        c->proxy_->inWorld = false, c->proxy_->broadphase = nullptr, c->proxy_->kind = CollisionProxy::Unbound;
+    for (Collider* c : colliders_) c->proxy_->inWorld = false, c->proxy_->kind = CollisionProxy::Unbound;
     for (Body* b : bodies_) b->state_->inWorld = false;
     for (Watched& w : watched_)
         if (w.object && w.object->watcher() == this) w.object->setWatcher(nullptr);
@@ -220,8 +218,6 @@ void PhysicsWorld::refilter(void* p) {
     } else {
         w.removeCollisionObject(o);
         w.addCollisionObject(o, -1, -1);
-        if (o->getUserIndex() == kTagCollider)
-            static_cast<CollisionProxy*>(o->getUserPointer())->broadphase = o->getBroadphaseHandle();
     }
 }
 
@@ -436,7 +432,6 @@ void PhysicsWorld::unbindCollider(Collider& c) {
         impl_->broadphase.aabbTest(mn - btVector3(0.05f, 0.05f, 0.05f), mx + btVector3(0.05f, 0.05f, 0.05f), waker);
     }
     p.inWorld = false;
-    p.broadphase = nullptr;
     p.object.reset();
     p.kind = CollisionProxy::Unbound;
     p.owner = nullptr;
@@ -507,7 +502,6 @@ void PhysicsWorld::bindCollider(Collider& c) {
     impl_->world.addCollisionObject(&co, -1, -1);
     movingSetChanged(p.kind == CollisionProxy::Fixed);
     p.inWorld = true;
-    p.broadphase = co.getBroadphaseHandle();
 }
 
 void PhysicsWorld::rebuildBody(Body& b) {
@@ -864,7 +858,7 @@ void PhysicsWorld::placeMover(CharacterMover& m, Vec3 position) {
     const btVector3 extent = half.dot3(basis[0], basis[1], basis[2]);
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
     const btVector3 mn = (t.getOrigin() - extent) - threshold, mx = (t.getOrigin() + extent) + threshold;
-    impl_->broadphase.setAabb(p.broadphase, mn, mx, &impl_->dispatcher);
+    impl_->broadphase.setAabb(p.object->getBroadphaseHandle(), mn, mx, &impl_->dispatcher);
 }
 
 void PhysicsWorld::applyDrag(float dt) {

@@ -56,8 +56,7 @@ struct PhysicsWorld::Impl {
     std::vector<Event> delivering;                              // the batch being delivered; kept to reuse its storage
     std::vector<std::pair<const btDbvtNode*, float>> rayStack;  // nodes still to walk, and where the ray enters them
     std::vector<std::pair<int, float>> fixedStack;              // the same through the fixed set's copy
-    std::vector<const btDbvtNode*> gatherNodes;                 // a mover's gather: nodes still to test
-    std::vector<int> fixedNodes;                                // the same in the fixed set's copy
+    std::vector<int> fixedNodes;                                // a mover's gather: fixed-set nodes still to test
 };
 
 // Object pose, and the world position of a point given in the object's local frame.
