@@ -22,9 +22,8 @@ constexpr int kPairGridCells = 16;
 
 }  // namespace
 
-void FixedSetIndex::join(const btDbvtProxy& p) {
-    auto* o = static_cast<btCollisionObject*>(p.m_clientObject);
-    FixedRecord& r = records_.emplace_back();
+MemberRecord recordOf(btCollisionObject* o) {
+    MemberRecord r;
     r.object = o;
     r.alive = true;
     // Only a collider without a body keeps its pose here: nothing moves it without a new box.
@@ -43,6 +42,11 @@ void FixedSetIndex::join(const btDbvtProxy& p) {
             r.fixedKind = cp->kind == CollisionProxy::Fixed || r.trigger;
         }
     }
+    return r;
+}
+
+void FixedSetIndex::join(const btDbvtProxy& p) {
+    records_.push_back(recordOf(static_cast<btCollisionObject*>(p.m_clientObject)));
     boxes_.push_back({p.m_aabbMin, p.m_aabbMax});
     proxies_.push_back(&p);
 }
@@ -285,7 +289,7 @@ void Broadphase::setAabb(btBroadphaseProxy* p, const btVector3& mn, const btVect
 void Broadphase::pairWithFixed(btDbvtProxy& moved) {
     const btVector3 lo = moved.leaf->volume.Mins(), hi = moved.leaf->volume.Maxs();
     const ObjectClass movedClass = classify(static_cast<const btCollisionObject*>(moved.m_clientObject));
-    auto pair = [&](const FixedRecord& r) {
+    auto pair = [&](const MemberRecord& r) {
         // A collider's class is in its record; a body's can change in the set, so the pair
         // cache's filter reads it from the body.
         if (r.collider && !filter->mayPair(movedClass, ObjectClass{r.layer, r.trigger, false, r.fixedKind})) return;

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "engine/physics/bullet_internal.h"
-#include "engine/physics/exact_shapes.h"
+#include "engine/physics/member_record.h"
 #include "engine/physics/moving_index.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -18,23 +18,6 @@
 #include <vector>
 
 namespace sl {
-
-// One member of the fixed set, in two cache lines: what a ray or a sweep needs to test it and,
-// for a collider without a body, to report a hit on it without reading Bullet's object, the
-// collider or its object. None of that changes while the member stays in the set: a new
-// layer, kind or owner re-adds the collider to Bullet, which takes it out first.
-struct alignas(64) FixedRecord {
-    btTransform pose;  // the object's, copied with its form (colliders without a body only)
-    exact::Form form;  // None: the closed forms ask the object itself
-    btCollisionObject* object = nullptr;
-    Collider* collider = nullptr;  // null: filter and report through the object
-    Object* owner = nullptr;       // the collider's object
-    Body* body = nullptr;          // the body a trigger rides on
-    int layer = 0;
-    bool trigger = false;
-    bool fixedKind = false;  // level geometry or a trigger, as pairs count it
-    bool alive = false;      // false once it has left the set
-};
 
 // A tree node: an internal node's children sit side by side at `first`; a leaf holds one record.
 struct alignas(32) FixedNode {
@@ -70,14 +53,14 @@ public:
     void refresh();
 
     const FixedNodes& nodes() const { return nodes_; }  // [0] is the root, if any
-    const FixedRecord& record(int i) const { return records_[static_cast<size_t>(i)]; }
+    const MemberRecord& record(int i) const { return records_[static_cast<size_t>(i)]; }
     // Members that joined since the tree was built: walked one by one.
     size_t looseBegin() const { return built_; }
     size_t size() const { return records_.size(); }
     // A record's box, as Bullet holds it.
-    const btVector3& boxMin(const FixedRecord& r) const { return boxes_[indexOf(r)].mn; }
-    const btVector3& boxMax(const FixedRecord& r) const { return boxes_[indexOf(r)].mx; }
-    const btDbvtProxy* proxyOf(const FixedRecord& r) const { return proxies_[indexOf(r)]; }
+    const btVector3& boxMin(const MemberRecord& r) const { return boxes_[indexOf(r)].mn; }
+    const btVector3& boxMax(const MemberRecord& r) const { return boxes_[indexOf(r)].mx; }
+    const btDbvtProxy* proxyOf(const MemberRecord& r) const { return proxies_[indexOf(r)]; }
 
     // Calls `visit(record)` for every live member whose box overlaps [mn, mx]: through the grid
     // when the box covers at most `maxGridCells` of its cells, else through the tree.
@@ -106,13 +89,13 @@ private:
         int cellZ(float z) const { return std::clamp(static_cast<int>((z - z0) * inv), 0, nz - 1); }
     };
 
-    size_t indexOf(const FixedRecord& r) const { return static_cast<size_t>(&r - records_.data()); }
+    size_t indexOf(const MemberRecord& r) const { return static_cast<size_t>(&r - records_.data()); }
     void rebuild();
     void fill(size_t node, size_t begin, size_t end);
     void grid();
 
     FixedNodes nodes_;                         // the root, a spare, then the children in pairs from an even index
-    std::vector<FixedRecord> records_;         // the tree's leaves in tree order, then the loose ones
+    std::vector<MemberRecord> records_;        // the tree's leaves in tree order, then the loose ones
     std::vector<Box> boxes_;                   // each record's box
     std::vector<const btDbvtProxy*> proxies_;  // each record's proxy; null once it has left
     Grid grid_;
@@ -120,7 +103,7 @@ private:
     size_t dead_ = 0;   // records that have left since the build
     // Rebuild scratch, kept so that a rebuild allocates only when the set has grown.
     std::vector<size_t> order_;
-    std::vector<FixedRecord> newRecords_;
+    std::vector<MemberRecord> newRecords_;
     std::vector<Box> newBoxes_;
     std::vector<const btDbvtProxy*> newProxies_;
     std::vector<float> gridScratch_;
@@ -138,7 +121,7 @@ void FixedSetIndex::overlapping(const btVector3& mn, const btVector3& mx, int ma
         const FixedNode& n = nodes_[static_cast<size_t>(stack.back())];
         stack.pop_back();
         if (n.leaf) {
-            if (const FixedRecord& r = records_[static_cast<size_t>(n.first)]; r.alive) visit(r);
+            if (const MemberRecord& r = records_[static_cast<size_t>(n.first)]; r.alive) visit(r);
             continue;
         }
         const FixedNode& a = nodes_[static_cast<size_t>(n.first)];

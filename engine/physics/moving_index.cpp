@@ -38,6 +38,8 @@ void MovingSetIndex::add(const btDbvtProxy& p) {
         free_.pop_back();
     }
     entries_[static_cast<size_t>(slot)].proxy = &p;
+    records_.resize(entries_.size());
+    records_[static_cast<size_t>(slot)] = recordOf(static_cast<btCollisionObject*>(p.m_clientObject));
     // Bullet numbers its proxies one after another, so the table grows with the proxies ever made.
     const auto id = static_cast<size_t>(std::max(p.m_uniqueId, 0));
     if (id >= slots_.size()) slots_.resize(id + 1, -1);
@@ -49,6 +51,8 @@ void MovingSetIndex::update(const btDbvtProxy& p) {
     const int slot = slotOf(p);
     if (slot < 0) return;
     Entry& e = entries_[static_cast<size_t>(slot)];
+    if (MemberRecord& r = records_[static_cast<size_t>(slot)]; r.form.kind != exact::Form::None)
+        r.pose = static_cast<const btCollisionObject*>(p.m_clientObject)->getWorldTransform();
     const bool wide = p.m_aabbMax.x() - p.m_aabbMin.x() > kCell || p.m_aabbMax.z() - p.m_aabbMin.z() > kCell;
     if (!wide && e.cx != kWide && cellOf(p.m_aabbMin.x()) == e.cx && cellOf(p.m_aabbMin.z()) == e.cz) {
         for (int k = 0; k < 3; ++k) {
@@ -66,6 +70,7 @@ void MovingSetIndex::remove(const btDbvtProxy& p) {
     if (slot < 0) return;
     unplace(slot);
     entries_[static_cast<size_t>(slot)].proxy = nullptr;
+    records_[static_cast<size_t>(slot)] = MemberRecord{};
     free_.push_back(slot);
     slots_[static_cast<size_t>(p.m_uniqueId)] = -1;
 }

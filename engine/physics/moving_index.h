@@ -2,10 +2,12 @@
 // motion), on a hash of small cells across the ground, for the gather at the start of a move.
 // Bullet keeps that set as a tree whose nodes are allocated one by one and reshaped as soldiers
 // walk; a gather walked a dozen of them, each a cache miss once a patrol outgrows the core's
-// cache. Here a gather reads three rows of cell heads and the few entries near the mover.
+// cache. Here a gather reads three rows of cell heads and the few entries near the mover, and
+// each soldier it finds is tested from its record: a crowd's neighbours are then not a chain of
+// Bullet's proxy, object, shape and collider, each a miss, for every soldier next to every other.
 #pragma once
 
-#include "engine/physics/bullet_internal.h"
+#include "engine/physics/member_record.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
@@ -18,12 +20,14 @@ public:
     MovingSetIndex();
 
     // `p` joined the moving set (a new proxy, or one woken out of the fixed set), its box
-    // changed, or it left the set (for the fixed set, or removed). The box is read from `p`.
+    // changed, or it left the set (for the fixed set, or removed). The box is read from `p`,
+    // the pose from its collision object, which Bullet always places before it sets the box.
     void add(const btDbvtProxy& p);
     void update(const btDbvtProxy& p);
     void remove(const btDbvtProxy& p);
 
-    // Calls `visit(proxy)` for every member whose box overlaps [mn, mx].
+    // Calls `visit(record, boxMin, boxMax)` for every member whose box overlaps [mn, mx]. The
+    // pointers stay valid until a member joins the set.
     template <class F>
     void overlapping(const btVector3& mn, const btVector3& mx, F&& visit) const;
 
@@ -50,6 +54,7 @@ private:
     void unplace(int slot);
 
     std::vector<Entry> entries_;
+    std::vector<MemberRecord> records_;  // each entry's, by slot
     std::vector<int> free_;
     std::vector<int> heads_;  // first entry of each cell, or -1
     std::vector<int> wide_;   // entries wider than a cell, tested by every query
@@ -62,19 +67,20 @@ void MovingSetIndex::overlapping(const btVector3& mn, const btVector3& mx, F&& v
     // A member's low corner lies at most a cell below the query's for it to reach the query.
     const int ax = cellOf(mn.x() - kCell), bx = cellOf(mx.x()), az = cellOf(mn.z() - kCell), bz = cellOf(mx.z());
     if (bx - ax >= kMaxSpan || bz - az >= kMaxSpan) {
-        for (const Entry& e : entries_)
-            if (e.proxy && overlaps(e)) visit(*e.proxy);
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (const Entry& e = entries_[i]; e.proxy && overlaps(e)) visit(records_[i], e.mn, e.mx);
         return;
     }
     for (int w : wide_)
-        if (const Entry& e = entries_[static_cast<size_t>(w)]; overlaps(e)) visit(*e.proxy);
+        if (const Entry& e = entries_[static_cast<size_t>(w)]; overlaps(e))
+            visit(records_[static_cast<size_t>(w)], e.mn, e.mx);
     for (int z = az; z <= bz; ++z)
         for (int x = ax; x <= bx; ++x)
             for (int i = heads_[bucket(x, z)]; i >= 0;) {
                 const Entry& e = entries_[static_cast<size_t>(i)];
-                i = e.next;
                 // The cells wrap round: a member far away can share this list.
-                if (e.cx == x && e.cz == z && overlaps(e)) visit(*e.proxy);
+                if (e.cx == x && e.cz == z && overlaps(e)) visit(records_[static_cast<size_t>(i)], e.mn, e.mx);
+                i = e.next;
             }
 }
 

@@ -55,12 +55,12 @@ struct Filter {
         return c;
     }
 
-    // The same two for a member of the fixed set's copy, from what its record keeps.
-    bool passes(const FixedRecord& r) const {
+    // The same two for a member with a record in the broadphase's indexes, from the record.
+    bool passes(const MemberRecord& r) const {
         if (!r.collider) return passes(r.object);
         return r.object != ignore && (!r.trigger || triggers) && (mask & layerBit(r.layer)) != 0;
     }
-    Collider* accept(const FixedRecord& r) const {
+    Collider* accept(const MemberRecord& r) const {
         if (!r.collider) return accept(r.object, -1);
         if (!passes(r) || (ignoreTree && (r.owner == ignoreTree || r.owner->isChildOf(ignoreTree)))) return nullptr;
         return r.collider;
@@ -82,9 +82,9 @@ void fill(RaycastHit& h, Collider* c, Vec3 point, Vec3 normal, float distance, i
     h.triangleIndex = tri;
 }
 
-// The same for a hit on a fixed-set member, `r` when it has one: its record's collider data
-// spare reading the collider and its object.
-void fill(RaycastHit& h, const FixedRecord* r, Collider* c, Vec3 point, Vec3 normal, float distance) {
+// The same for a hit on a member with a record, `r` when it has one: its record's collider
+// data spare reading the collider and its object.
+void fill(RaycastHit& h, const MemberRecord* r, Collider* c, Vec3 point, Vec3 normal, float distance) {
     if (!r || !r->collider) return fill(h, c, point, normal, distance, -1);
     h = RaycastHit{r->owner, r->collider, r->body, point, normal, distance, -1};
 }
@@ -209,7 +209,7 @@ struct CapsuleQuery {
 
 // Where a ray (or a box moved along it, grown by `grow`) first meets an axis-aligned box; +inf
 // when it never does. Candidates that start beyond the closest hit so far are skipped with it.
-float entryDistance(const btVector3& mn, const btVector3& mx, Vec3 grow, Vec3 o, Vec3 invDir) {
+float entryDistance(const float* mn, const float* mx, Vec3 grow, Vec3 o, Vec3 invDir) {
     float t0 = 0, t1 = INFINITY;
     for (int i = 0; i < 3; ++i) {
         float a = (mn[i] - grow[i] - o[i]) * invDir[i], b = (mx[i] + grow[i] - o[i]) * invDir[i];
@@ -233,7 +233,6 @@ Vec3 inverseOf(Vec3 d) {
 // other shape (meshes, terrain, compound bodies) goes to Bullet's own single-object ray test.
 struct ExactRayWalk final : btBroadphaseRayCallback {
     ClosestRay& cb;
-    const FixedSetIndex* index = nullptr;  // where gathered fixed-set members keep their boxes
     btTransform from, to;
     Vec3 invDir;
     ExactRayWalk(ClosestRay& c) : cb(c) {
@@ -252,26 +251,19 @@ struct ExactRayWalk final : btBroadphaseRayCallback {
     // The box first: a candidate beyond the closest hit is dropped without reading its object.
     bool process(const btBroadphaseProxy* proxy) override {
         const float b = best();
-        if (entryDistance(proxy->m_aabbMin, proxy->m_aabbMax, Vec3(0), cb.origin, invDir) >= b) return true;
+        if (entryDistance(proxy->m_aabbMin.m_floats, proxy->m_aabbMax.m_floats, Vec3(0), cb.origin, invDir) >= b)
+            return true;
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (cb.f.passes(o)) test(o, b);
         return true;
     }
-    // One candidate that already passed the filter, with its record in the fixed set's copy if
-    // it has one.
-    void visit(btCollisionObject* o, const FixedRecord* r) {
-        if (r) {
-            if (r->alive && entryDistance(index->boxMin(*r), index->boxMax(*r), Vec3(0), cb.origin, invDir) < best())
-                visitFixed(*r);
-            return;
-        }
-        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-        const float b = best();
-        if (entryDistance(proxy->m_aabbMin, proxy->m_aabbMax, Vec3(0), cb.origin, invDir) < b) test(o, b);
+    // One candidate gathered for a move: it passed the filter, and has its record and box.
+    void visit(const MemberRecord& r, const float* mn, const float* mx) {
+        if (r.alive && entryDistance(mn, mx, Vec3(0), cb.origin, invDir) < best()) visitRecord(r);
     }
-    // A member of the fixed set's copy whose box the ray enters before the closest hit so far:
-    // the shape from the copy, and Bullet's object only when the copy cannot answer.
-    void visitFixed(const FixedRecord& r) {
+    // A member of the broadphase whose box the ray enters before the closest hit so far: the
+    // shape from its record, and Bullet's object only when the record cannot answer.
+    void visitRecord(const MemberRecord& r) {
         // The filter first: for a collider it reads only the record, and a query on a few
         // layers passes most of the level by.
         if (!r.alive || !cb.f.passes(r)) return;
@@ -293,8 +285,8 @@ struct ExactRayWalk final : btBroadphaseRayCallback {
                 break;
         }
     }
-    // A closer hit on `o` (fixed-set record `r`, if any), kept when the filter accepts it.
-    void take(btCollisionObject* o, const FixedRecord* r, const exact::Hit& h) {
+    // A closer hit on `o` (record `r`, if any), kept when the filter accepts it.
+    void take(btCollisionObject* o, const MemberRecord* r, const exact::Hit& h) {
         if (Collider* c = r ? cb.f.accept(*r) : cb.f.accept(o, -1)) {
             cb.m_closestHitFraction = h.distance / cb.length;
             cb.m_collisionObject = o;
@@ -321,7 +313,6 @@ struct ExactRayWalk final : btBroadphaseRayCallback {
 // capsule's box, upright-enough pairs are answered in closed form, the rest by Bullet.
 struct ExactSweepWalk final : btBroadphaseRayCallback {
     ClosestSweep& cb;
-    const FixedSetIndex* index = nullptr;  // where gathered fixed-set members keep their boxes
     const btConvexShape& shape;
     btTransform from, to;
     Vec3 centre, axis, grow, invDir;
@@ -348,18 +339,16 @@ struct ExactSweepWalk final : btBroadphaseRayCallback {
     }
     bool process(const btBroadphaseProxy* proxy) override {
         if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
-        visit(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        visit(o, nullptr, proxy->m_aabbMin.m_floats, proxy->m_aabbMax.m_floats);
         return true;
     }
-    // One candidate that already passed the filter, with its record in the fixed set's copy if
-    // it has one: then its box, pose and sizes come from the record.
-    void visit(btCollisionObject* o, const FixedRecord* r = nullptr) {
+    // One candidate that already passed the filter, with its box and, when it has one, its
+    // record in the broadphase's indexes: then its pose and sizes come from the record.
+    void visit(btCollisionObject* o, const MemberRecord* r, const float* mn, const float* mx) {
         if (r && !r->alive) return;
-        const btBroadphaseProxy* proxy = r ? nullptr : o->getBroadphaseHandle();
         const float best = cb.m_closestHitFraction * cb.length;
-        if (entryDistance(r ? index->boxMin(*r) : proxy->m_aabbMin, r ? index->boxMax(*r) : proxy->m_aabbMax, grow,
-                          centre, invDir) >= best)
-            return;
+        if (entryDistance(mn, mx, grow, centre, invDir) >= best) return;
         exact::Hit h;
         const exact::Result result =
             r && r->form.kind != exact::Form::None
@@ -442,9 +431,9 @@ void walkFixed(const FixedSetIndex& index, ExactRayWalk& walk, std::vector<std::
     // A short probe (the ground below, a step ahead) takes its few members from the grid.
     const Vec3 end = walk.cb.origin + walk.cb.dir * walk.cb.length;
     if (index.overlappingInGrid(bt(glm::min(walk.cb.origin, end)), bt(glm::max(walk.cb.origin, end)), kRayGridCells,
-                                [&](const FixedRecord& r) {
+                                [&](const MemberRecord& r) {
                                     if (slab.entry(index.boxMin(r).m_floats, index.boxMax(r).m_floats) < walk.best())
-                                        walk.visitFixed(r);
+                                        walk.visitRecord(r);
                                 }))
         return;
     const FixedNodes& nodes = index.nodes();
@@ -458,7 +447,7 @@ void walkFixed(const FixedSetIndex& index, ExactRayWalk& walk, std::vector<std::
         if (t >= walk.best()) continue;
         const FixedNode& n = nodes[static_cast<size_t>(i)];
         if (n.leaf) {
-            walk.visitFixed(index.record(n.first));
+            walk.visitRecord(index.record(n.first));
             continue;
         }
         int c0 = n.first, c1 = n.first + 1;
@@ -469,8 +458,8 @@ void walkFixed(const FixedSetIndex& index, ExactRayWalk& walk, std::vector<std::
         if (t0 < b) stack.push_back({c0, t0});
     }
     for (size_t i = index.looseBegin(); i < index.size(); ++i) {
-        const FixedRecord& r = index.record(static_cast<int>(i));
-        if (slab.entry(index.boxMin(r).m_floats, index.boxMax(r).m_floats) < walk.best()) walk.visitFixed(r);
+        const MemberRecord& r = index.record(static_cast<int>(i));
+        if (slab.entry(index.boxMin(r).m_floats, index.boxMax(r).m_floats) < walk.best()) walk.visitRecord(r);
     }
 }
 
@@ -633,13 +622,12 @@ void PhysicsWorld::beginMoverSweeps(const CharacterMover& m, Vec3 mn, Vec3 mx) {
     auto& bp = impl_->broadphase;
     const btVector3 lo = bt(mn), hi = bt(mx);
     // The moving set (other soldiers, bodies in motion) through its cells, then the fixed set
-    // through its copy, which keeps each member's pose and sizes for the sweeps.
-    bp.moving.overlapping(lo, hi, [&](const btBroadphaseProxy& proxy) {
-        if (auto* o = static_cast<btCollisionObject*>(proxy.m_clientObject); f.passes(o))
-            gathered_.push_back({o, nullptr});
+    // through its copy; both keep each member's record, with its pose and sizes for the sweeps.
+    bp.moving.overlapping(lo, hi, [&](const MemberRecord& r, const float* bmn, const float* bmx) {
+        if (f.passes(r)) gathered_.push_back({r.object, &r, bmn, bmx});
     });
-    bp.fixed.overlapping(lo, hi, kGridCells, impl_->fixedNodes, [&](const FixedRecord& r) {
-        if (f.passes(r)) gathered_.push_back({r.object, &r});
+    bp.fixed.overlapping(lo, hi, kGridCells, impl_->fixedNodes, [&](const MemberRecord& r) {
+        if (f.passes(r)) gathered_.push_back({r.object, &r, bp.fixed.boxMin(r).m_floats, bp.fixed.boxMax(r).m_floats});
     });
     gatherFor_ = &m;
     gatherMin_ = mn;
@@ -660,11 +648,10 @@ bool PhysicsWorld::sweepMover(const CharacterMover& m, Vec3 from, Vec3 dir, floa
     Quat rot = m.object().rotation();
     ExactSweepWalk walk(cb, *convex, from, rot, rot * axis::up, m.shapeHalfHeight_, m.shapeRadius_,
                         impl_->world.getDispatchInfo().m_allowedCcdPenetration);
-    walk.index = &impl_->broadphase.fixed;
     Vec3 mn, mx;
     walk.sweptBounds(mn, mx);
     if (gatherFor_ == &m && inside(mn, mx, gatherMin_, gatherMax_))
-        for (const Gathered& g : gathered_) walk.visit(static_cast<btCollisionObject*>(g.object), g.fixed);
+        for (const Gathered& g : gathered_) walk.visit(static_cast<btCollisionObject*>(g.object), g.record, g.mn, g.mx);
     else
         walk.run(impl_->broadphase);
     if (!cb.found) return false;
@@ -681,10 +668,9 @@ bool PhysicsWorld::rayMover(const CharacterMover& m, Vec3 from, Vec3 dir, float 
     Filter f{this, collisionMask(m.object().layer()), false, p.object.get(), &m.object()};
     ClosestRay cb(f, from, dir, dist);
     ExactRayWalk walk(cb);
-    walk.index = &impl_->broadphase.fixed;
     const Vec3 end = from + dir * dist;
     if (gatherFor_ == &m && inside(glm::min(from, end), glm::max(from, end), gatherMin_, gatherMax_))
-        for (const Gathered& g : gathered_) walk.visit(static_cast<btCollisionObject*>(g.object), g.fixed);
+        for (const Gathered& g : gathered_) walk.visit(*g.record, g.mn, g.mx);
     else
         impl_->broadphase.rayTest(walk.from.getOrigin(), walk.to.getOrigin(), walk);
     if (!cb.found) return false;

@@ -23,7 +23,7 @@ class Joint;
 class CharacterMover;
 struct CollisionProxy;
 struct BodyState;
-struct FixedRecord;
+struct MemberRecord;
 
 class PhysicsWorld final : public System, public ObjectWatcher {
 public:
@@ -192,10 +192,12 @@ private:
     // The move in progress and what lies around it.
     const CharacterMover* gatherFor_ = nullptr;
     Vec3 gatherMin_{0}, gatherMax_{0};
-    // A Bullet object near the move, with its record in the fixed set's copy when it has one.
+    // A Bullet object near the move, with its record and box in the broadphase's indexes.
     struct Gathered {
         void* object;
-        const FixedRecord* fixed;
+        const MemberRecord* record;
+        const float* mn;
+        const float* mx;
     };
     std::vector<Gathered> gathered_;
     using PairMap = std::unordered_map<uint64_t, Pair>;
