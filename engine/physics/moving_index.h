@@ -33,9 +33,10 @@ public:
 
 private:
     static constexpr float kCell = 2.0f;  // a soldier's box fits one, with room to spare
-    // Cells per side before the hash wraps round (64 m): the heads stay in a few kilobytes, and
-    // a patrol of hundreds still shares a list with another soldier only now and then.
-    static constexpr int kSide = 32;
+    // Cells per side before the hash wraps round (128 m): the heads take 16 KB, and a patrol of
+    // hundreds across a level seldom shares a list with a soldier far away, whose entry every
+    // gather through that cell would read and turn down.
+    static constexpr int kSide = 64;
     static constexpr int kMaxSpan = 8;  // cells per side past which a query tests every member
     struct Entry {
         float mn[3];
