@@ -189,12 +189,12 @@ TEST_F(Mover, MovedToAnotherLayerMidWalkIsFoundWhereItWalksOnIt) {
     EXPECT_FALSE(world.raycast(at + Vec3(-5, 0, 0), {1, 0, 0}, 10, layerBit(13)));
 }
 
-// Soldiers bunching at four meeting points, 64 m apart so that their neighbourhoods share lists
-// in the moving set's cells, with a wide wall sliding through one of the crowds: every move must
-// find every neighbour, however often the crowd crosses cells or drops out of and back into
-// the moving set.
+// Soldiers bunching at four meeting points, 128 m apart so that their neighbourhoods share lists
+// in the moving set's cells (its hash wraps round there), with a wide wall sliding through one
+// of the crowds: every move must find every neighbour, however often the crowd crosses cells
+// or drops out of and back into the moving set.
 TEST_F(PhysicsFixture, CrowdsConvergingOnMeetingPointsNeverWalkIntoEachOtherOrAMovingWall) {
-    box("Field", {32, -0.5f, 32}, {200, 1, 200});
+    box("Field", {64, -0.5f, 64}, {300, 1, 300});
     constexpr float kRadius = 0.4f;
     struct Soldier {
         Walker* walker;
@@ -202,7 +202,7 @@ TEST_F(PhysicsFixture, CrowdsConvergingOnMeetingPointsNeverWalkIntoEachOtherOrAM
         bool behindWall = false;
     };
     std::vector<Soldier> soldiers;
-    const Vec3 meets[] = {{0, 0, 0}, {64, 0, 0}, {0, 0, 64}, {64, 0, 64}};
+    const Vec3 meets[] = {{0, 0, 0}, {128, 0, 0}, {0, 0, 128}, {128, 0, 128}};
     for (int m = 0; m < 4; ++m)
         for (int i = 0; i < 10; ++i) {
             const float a = static_cast<float>(i) * 2 * kPi / 10 + static_cast<float>(m);
