@@ -1,7 +1,6 @@
 // The fixed set's compact copy, kept in step with Bullet's broadphase.
 #include "engine/physics/fixed_index.h"
 
-#include "engine/physics/collider.h"
 #include "engine/physics/world_impl.h"
 
 #include <algorithm>
@@ -21,29 +20,6 @@ constexpr int kMaxGridSide = 64;
 constexpr int kPairGridCells = 16;
 
 }  // namespace
-
-MemberRecord recordOf(btCollisionObject* o) {
-    MemberRecord r;
-    r.object = o;
-    r.alive = true;
-    // Only a collider without a body keeps its pose here: nothing moves it without a new box.
-    // A body can be woken and moved inside a step before Bullet gives it its box, so its
-    // record always reads the live object.
-    if (o->getInternalType() == btCollisionObject::CO_COLLISION_OBJECT && o->getUserIndex() == kTagCollider) {
-        r.form = exact::formOf(*o->getCollisionShape());
-        if (r.form.kind != exact::Form::None) r.pose = o->getWorldTransform();
-        const auto* cp = static_cast<const CollisionProxy*>(o->getUserPointer());
-        if (Collider* c = cp->collider) {
-            r.collider = c;
-            r.owner = &c->object();
-            r.body = c->attachedBody();
-            r.layer = cp->layer;
-            r.trigger = cp->kind == CollisionProxy::Trigger;
-            r.fixedKind = cp->kind == CollisionProxy::Fixed || r.trigger;
-        }
-    }
-    return r;
-}
 
 void FixedSetIndex::join(const btDbvtProxy& p) {
     records_.push_back(recordOf(static_cast<btCollisionObject*>(p.m_clientObject)));

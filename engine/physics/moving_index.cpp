@@ -21,6 +21,13 @@ int MovingSetIndex::cellOf(float v) {
     return static_cast<int>(c);
 }
 
+void MovingSetIndex::takeBox(Entry& e, const btDbvtProxy& p) {
+    for (int k = 0; k < 3; ++k) {
+        e.mn[k] = p.m_aabbMin[k];
+        e.mx[k] = p.m_aabbMax[k];
+    }
+}
+
 int MovingSetIndex::slotOf(const btDbvtProxy& p) const {
     const auto id = static_cast<size_t>(p.m_uniqueId);
     if (p.m_uniqueId < 0 || id >= slots_.size()) return -1;
@@ -55,10 +62,7 @@ void MovingSetIndex::update(const btDbvtProxy& p) {
         r.pose = static_cast<const btCollisionObject*>(p.m_clientObject)->getWorldTransform();
     const bool wide = p.m_aabbMax.x() - p.m_aabbMin.x() > kCell || p.m_aabbMax.z() - p.m_aabbMin.z() > kCell;
     if (!wide && e.cx != kWide && cellOf(p.m_aabbMin.x()) == e.cx && cellOf(p.m_aabbMin.z()) == e.cz) {
-        for (int k = 0; k < 3; ++k) {
-            e.mn[k] = p.m_aabbMin[k];
-            e.mx[k] = p.m_aabbMax[k];
-        }
+        takeBox(e, p);
         return;  // the usual step: a few centimetres within its cell
     }
     unplace(slot);
@@ -77,11 +81,7 @@ void MovingSetIndex::remove(const btDbvtProxy& p) {
 
 void MovingSetIndex::place(int slot) {
     Entry& e = entries_[static_cast<size_t>(slot)];
-    const btDbvtProxy& p = *e.proxy;
-    for (int k = 0; k < 3; ++k) {
-        e.mn[k] = p.m_aabbMin[k];
-        e.mx[k] = p.m_aabbMax[k];
-    }
+    takeBox(e, *e.proxy);
     e.prev = e.next = -1;
     if (e.mx[0] - e.mn[0] > kCell || e.mx[2] - e.mn[2] > kCell) {
         e.cx = e.cz = kWide;

@@ -50,6 +50,7 @@ private:
     static size_t bucket(int cx, int cz) {
         return static_cast<size_t>((cz & (kSide - 1)) * kSide + (cx & (kSide - 1)));
     }
+    static void takeBox(Entry& e, const btDbvtProxy& p);  // the box Bullet holds for `p`
     int slotOf(const btDbvtProxy& p) const;
     void place(int slot);  // into the list its box says
     void unplace(int slot);

@@ -624,10 +624,10 @@ void PhysicsWorld::beginMoverSweeps(const CharacterMover& m, Vec3 mn, Vec3 mx) {
     // The moving set (other soldiers, bodies in motion) through its cells, then the fixed set
     // through its copy; both keep each member's record, with its pose and sizes for the sweeps.
     bp.moving.overlapping(lo, hi, [&](const MemberRecord& r, const float* bmn, const float* bmx) {
-        if (f.passes(r)) gathered_.push_back({r.object, &r, bmn, bmx});
+        if (f.passes(r)) gathered_.push_back({&r, bmn, bmx});
     });
     bp.fixed.overlapping(lo, hi, kGridCells, impl_->fixedNodes, [&](const MemberRecord& r) {
-        if (f.passes(r)) gathered_.push_back({r.object, &r, bp.fixed.boxMin(r).m_floats, bp.fixed.boxMax(r).m_floats});
+        if (f.passes(r)) gathered_.push_back({&r, bp.fixed.boxMin(r).m_floats, bp.fixed.boxMax(r).m_floats});
     });
     gatherFor_ = &m;
     gatherMin_ = mn;
@@ -651,7 +651,7 @@ bool PhysicsWorld::sweepMover(const CharacterMover& m, Vec3 from, Vec3 dir, floa
     Vec3 mn, mx;
     walk.sweptBounds(mn, mx);
     if (gatherFor_ == &m && inside(mn, mx, gatherMin_, gatherMax_))
-        for (const Gathered& g : gathered_) walk.visit(static_cast<btCollisionObject*>(g.object), g.record, g.mn, g.mx);
+        for (const Gathered& g : gathered_) walk.visit(g.record->object, g.record, g.mn, g.mx);
     else
         walk.run(impl_->broadphase);
     if (!cb.found) return false;

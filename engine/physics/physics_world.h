@@ -192,9 +192,8 @@ private:
     // The move in progress and what lies around it.
     const CharacterMover* gatherFor_ = nullptr;
     Vec3 gatherMin_{0}, gatherMax_{0};
-    // A Bullet object near the move, with its record and box in the broadphase's indexes.
+    // A member of the broadphase near the move: its record and box in the broadphase's indexes.
     struct Gathered {
-        void* object;
         const MemberRecord* record;
         const float* mn;
         const float* mx;
