@@ -52,7 +52,6 @@ public:
     // after the set has changed for that step.
     void refresh();
 
-    const FixedNodes& nodes() const { return nodes_; }  // [0] is the root, if any
     const MemberRecord& record(int i) const { return records_[static_cast<size_t>(i)]; }
     // Members that joined since the tree was built: walked one by one.
     size_t looseBegin() const { return built_; }
@@ -71,6 +70,16 @@ public:
     // `maxCells` of its cells: then the tree is the quicker way.
     template <class F>
     bool overlappingInGrid(const btVector3& mn, const btVector3& mx, int maxCells, F&& visit) const;
+
+    // Walks the grid along the segment from `origin` along the unit `dir` for `length`, cell by
+    // cell from the near end, calling `visit(record)` for each live member whose box `worth(mn,
+    // mx)` accepts (the wide members first, then each cell's). It goes on into the next cell
+    // while `ahead(t)` holds for the distance `t` at which the segment enters it, so a ray stops
+    // at the first cell past its closest hit. A member over several cells may come more than
+    // once. False, with nothing visited, when there is no grid.
+    template <class Ahead, class Worth, class F>
+    bool alongSegment(const btVector3& origin, const btVector3& dir, float length, Ahead&& ahead, Worth&& worth,
+                      F&& visit) const;
 
 private:
     struct Box {
@@ -160,6 +169,67 @@ bool FixedSetIndex::overlappingInGrid(const btVector3& mn, const btVector3& mx, 
         }
     for (size_t i = built_; i < records_.size(); ++i)
         if (overlaps(i) && records_[i].alive) visit(records_[i]);
+    return true;
+}
+
+template <class Ahead, class Worth, class F>
+bool FixedSetIndex::alongSegment(const btVector3& origin, const btVector3& dir, float length, Ahead&& ahead,
+                                 Worth&& worth, F&& visit) const {
+    const Grid& g = grid_;
+    if (g.nx == 0) return false;
+    auto consider = [&](size_t i) {
+        if (worth(boxes_[i].mn.m_floats, boxes_[i].mx.m_floats) && records_[i].alive) visit(records_[i]);
+    };
+    auto cellMembers = [&](int x, int z) {
+        if (x < 0 || x >= g.nx || z < 0 || z >= g.nz) return;
+        const size_t c = static_cast<size_t>(z * g.nx + x);
+        for (int k = g.start[c]; k < g.start[c + 1]; ++k)
+            consider(static_cast<size_t>(g.items[static_cast<size_t>(k)]));
+    };
+    for (int w : g.wide) consider(static_cast<size_t>(w));
+    // The part of the segment over the grid, on the ground (x and z): every listed member lies
+    // within the grid's cells.
+    const float cell = 1.0f / g.inv;
+    const float o[2] = {origin.x(), origin.z()}, d[2] = {dir.x(), dir.z()};
+    const float lo[2] = {g.x0, g.z0};
+    const float hi[2] = {g.x0 + static_cast<float>(g.nx) * cell, g.z0 + static_cast<float>(g.nz) * cell};
+    float t0 = 0, t1 = length;
+    for (int a = 0; a < 2; ++a) {
+        if (d[a] == 0) {
+            if (o[a] < lo[a] || o[a] > hi[a]) return true;
+            continue;
+        }
+        float ta = (lo[a] - o[a]) / d[a], tb = (hi[a] - o[a]) / d[a];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    }
+    if (t0 > t1) return true;
+    int x = g.cellX(o[0] + d[0] * t0), z = g.cellZ(o[1] + d[1] * t0);
+    const int sx = d[0] > 0 ? 1 : -1, sz = d[1] > 0 ? 1 : -1;
+    // Where the segment crosses into the next column and row, and how far apart those crossings are.
+    auto crossing = [&](int a, int c, int s) {
+        return d[a] == 0 ? INFINITY : (lo[a] + static_cast<float>(c + (s > 0)) * cell - o[a]) / d[a];
+    };
+    float nextX = crossing(0, x, sx), nextZ = crossing(1, z, sz);
+    const float stepX = d[0] == 0 ? INFINITY : cell / std::abs(d[0]);
+    const float stepZ = d[1] == 0 ? INFINITY : cell / std::abs(d[1]);
+    // Through a corner, rounding can put the segment in either cell beside it: both are walked.
+    constexpr float kCornerSlack = 1e-3f;
+    for (float enter = t0; enter <= t1 && ahead(enter);) {
+        cellMembers(x, z);
+        const bool alongX = nextX < nextZ;
+        if (std::abs(nextX - nextZ) < kCornerSlack) alongX ? cellMembers(x, z + sz) : cellMembers(x + sx, z);
+        if (alongX) {
+            enter = nextX;
+            nextX += stepX;
+            if ((x += sx) < 0 || x >= g.nx) break;
+        } else {
+            enter = nextZ;
+            nextZ += stepZ;
+            if ((z += sz) < 0 || z >= g.nz) break;
+        }
+    }
     return true;
 }
 

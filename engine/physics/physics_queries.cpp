@@ -425,42 +425,28 @@ void walkNearestFirst(const btDbvtNode* root, ExactRayWalk& walk,
     }
 }
 
-// The same walk through the fixed set's copy, then its members that joined since it was built.
-void walkFixed(const FixedSetIndex& index, ExactRayWalk& walk, std::vector<std::pair<int, float>>& stack) {
+// A ray through the fixed set's copy, then its members that joined since it was built. A short
+// probe (the ground below, a step ahead) takes its few members from the grid's cells around it;
+// a longer one, a line of sight across the level, walks the cells in the order it crosses them
+// and stops at the first cell past its closest hit. A tree walk took a different path of guesses
+// for every soldier looking, and a patrol of hundreds made the core forget them all between one
+// step and the next: rays cost a fifth more per soldier at 256 than at 64.
+void walkFixed(const FixedSetIndex& index, ExactRayWalk& walk) {
     const RaySlab slab(walk);
-    // A short probe (the ground below, a step ahead) takes its few members from the grid.
+    auto visit = [&](const MemberRecord& r) {
+        if (slab.entry(index.boxMin(r).m_floats, index.boxMax(r).m_floats) < walk.best()) walk.visitRecord(r);
+    };
     const Vec3 end = walk.cb.origin + walk.cb.dir * walk.cb.length;
     if (index.overlappingInGrid(bt(glm::min(walk.cb.origin, end)), bt(glm::max(walk.cb.origin, end)), kRayGridCells,
-                                [&](const MemberRecord& r) {
-                                    if (slab.entry(index.boxMin(r).m_floats, index.boxMax(r).m_floats) < walk.best())
-                                        walk.visitRecord(r);
-                                }))
+                                visit))
         return;
-    const FixedNodes& nodes = index.nodes();
-    auto entry = [&](const FixedNode& n) { return slab.entry(n.mn, n.mx); };
-    stack.clear();
-    if (!nodes.empty())
-        if (float t = entry(nodes[0]); t < walk.best()) stack.push_back({0, t});
-    while (!stack.empty()) {
-        auto [i, t] = stack.back();
-        stack.pop_back();
-        if (t >= walk.best()) continue;
-        const FixedNode& n = nodes[static_cast<size_t>(i)];
-        if (n.leaf) {
-            walk.visitRecord(index.record(n.first));
-            continue;
-        }
-        int c0 = n.first, c1 = n.first + 1;
-        float t0 = entry(nodes[static_cast<size_t>(c0)]), t1 = entry(nodes[static_cast<size_t>(c1)]);
-        if (t1 < t0) std::swap(t0, t1), std::swap(c0, c1);
-        const float b = walk.best();
-        if (t1 < b) stack.push_back({c1, t1});
-        if (t0 < b) stack.push_back({c0, t0});
-    }
-    for (size_t i = index.looseBegin(); i < index.size(); ++i) {
-        const MemberRecord& r = index.record(static_cast<int>(i));
-        if (slab.entry(index.boxMin(r).m_floats, index.boxMax(r).m_floats) < walk.best()) walk.visitRecord(r);
-    }
+    index.alongSegment(
+        bt(walk.cb.origin), bt(walk.cb.dir), walk.cb.length,
+        // A hit on a cell's edge may be reported from the cell before: walk on just past it.
+        [&](float t) { return t < walk.best() + 1e-4f; },
+        [&](const float* mn, const float* mx) { return slab.entry(mn, mx) < walk.best(); },
+        [&](const MemberRecord& r) { walk.visitRecord(r); });
+    for (size_t i = index.looseBegin(); i < index.size(); ++i) visit(index.record(static_cast<int>(i)));
 }
 
 bool inside(Vec3 mn, Vec3 mx, Vec3 outerMin, Vec3 outerMax) {
@@ -499,7 +485,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     // The fixed set first, so the walk through the moving set stops at the closest hit so far;
     // and none at all when nothing in it is on the ray's layers.
     auto& bp = impl_->broadphase;
-    walkFixed(bp.fixed, walk, impl_->fixedStack);
+    walkFixed(bp.fixed, walk);
     if (mask & movingLayers()) walkNearestFirst(bp.m_sets[0].m_root, walk, impl_->rayStack);
     if (!cb.found) return std::nullopt;
     return cb.hit;

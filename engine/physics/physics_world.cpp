@@ -144,7 +144,6 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     bodiesToSync_.reserve(64);
     gathered_.reserve(64);
     impl_->rayStack.reserve(128);
-    impl_->fixedStack.reserve(128);
     impl_->fixedNodes.reserve(128);
 }
 

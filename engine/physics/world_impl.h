@@ -55,7 +55,6 @@ struct PhysicsWorld::Impl {
     PairFilter filter;
     std::vector<Event> delivering;                              // the batch being delivered; kept to reuse its storage
     std::vector<std::pair<const btDbvtNode*, float>> rayStack;  // nodes still to walk, and where the ray enters them
-    std::vector<std::pair<int, float>> fixedStack;              // the same through the fixed set's copy
     std::vector<int> fixedNodes;                                // a mover's gather: fixed-set nodes still to test
 };
 

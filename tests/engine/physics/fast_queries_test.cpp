@@ -73,6 +73,24 @@ const btCollisionObject* bulletObjectOf(const RaycastHit& h, btCollisionWorld& w
     return nullptr;
 }
 
+// The closest hit over every object in the Bullet world, each asked in closed form: what a ray
+// must report whichever index found it its candidates.
+std::optional<std::pair<float, Collider*>> closestOverEveryObject(PhysicsWorld& world, Vec3 from, Vec3 dir, float len,
+                                                                  LayerMask mask, bool triggers) {
+    std::optional<std::pair<float, Collider*>> best;
+    btCollisionWorld& w = *world.native();
+    for (int i = 0; i < w.getNumCollisionObjects(); ++i) {
+        const btCollisionObject* o = w.getCollisionObjectArray()[i];
+        Collider* c = world.resolve(o, -1, mask, triggers);
+        if (!c) continue;
+        exact::Hit h;
+        if (exact::ray(*o, from, dir, best ? best->first : len, h) == exact::Result::Hit &&
+            (!best || h.distance < best->first))
+            best = std::pair{h.distance, c};
+    }
+    return best;
+}
+
 TEST_F(RandomShapes, RaysAgreeWithBulletOnHitDistanceAndNormal) {
     int compared = 0, misses = 0, grazing = 0, bulletMissed = 0;
     for (int i = 0; i < 3000; ++i) {
@@ -283,21 +301,6 @@ TEST_F(RandomShapes, RaysThroughALevelThatKeepsChangingMatchEveryObjectTried) {
     for (int i = 0; i < 6; ++i)
         bodies.push_back(dynamicBox("Crate", {uniform(-15, 15), -2.45f, uniform(-15, 15)}, Vec3(1), 1, 1));
 
-    // The closest hit over every object in the Bullet world, each asked in closed form.
-    auto reference = [&](Vec3 from, Vec3 dir, float len, LayerMask mask, bool triggers) {
-        std::optional<std::pair<float, Collider*>> best;
-        btCollisionWorld& w = *world.native();
-        for (int i = 0; i < w.getNumCollisionObjects(); ++i) {
-            const btCollisionObject* o = w.getCollisionObjectArray()[i];
-            Collider* c = world.resolve(o, -1, mask, triggers);
-            if (!c) continue;
-            exact::Hit h;
-            if (exact::ray(*o, from, dir, best ? best->first : len, h) == exact::Result::Hit &&
-                (!best || h.distance < best->first))
-                best = std::pair{h.distance, c};
-        }
-        return best;
-    };
     int hits = 0, compared = 0, slept = 0;
     for (int step = 0; step < 260; ++step) {
         // A few changes now and then, with quiet steps between so that pieces settle into the
@@ -335,7 +338,7 @@ TEST_F(RandomShapes, RaysThroughALevelThatKeepsChangingMatchEveryObjectTried) {
             const LayerMask mask = r % 5 == 0 ? layerBit(r % 3) : kAllLayers;
             const bool triggers = r % 2 == 0;
             auto ours = world.raycast(from, dir, len, mask, triggers ? QueryTriggers::Collide : QueryTriggers::Ignore);
-            auto theirs = reference(from, dir, len, mask, triggers);
+            auto theirs = closestOverEveryObject(world, from, dir, len, mask, triggers);
             ++compared;
             ASSERT_EQ(ours.has_value(), theirs.has_value()) << "step " << step << " ray " << r;
             if (!ours) continue;
@@ -350,6 +353,70 @@ TEST_F(RandomShapes, RaysThroughALevelThatKeepsChangingMatchEveryObjectTried) {
     // The crates had gone to sleep on the floor before they were moved, so sleeping bodies were
     // in the fixed set and left it when woken.
     EXPECT_GT(slept, 0);
+}
+
+// A long ray walks the level's cells in the order it crosses them and stops past its first hit.
+// A lattice of pillars puts faces and corners in line, where a walk that turns the wrong way at a
+// corner, starts in the wrong cell from outside, or mishandles a ray straight along an axis
+// would miss a pillar that is plainly there.
+TEST_F(PhysicsFixture, LongRaysThroughALatticeOfPillarsFindTheFirstOneInTheWay) {
+    floor(0);
+    constexpr int kSide = 10;
+    constexpr float kPitch = 6, kHalf = 1;
+    for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j)
+            if ((i * 7 + j * 3) % 5 != 0)  // gaps, so that some lines run far before a hit
+                box("Pillar", {static_cast<float>(i) * kPitch, 1.5f, static_cast<float>(j) * kPitch},
+                    {2 * kHalf, 3, 2 * kHalf});
+    steps(3);  // everything has settled into the fixed set
+    const float far = kPitch * kSide;
+    std::vector<std::pair<Vec3, Vec3>> rays;  // origin, direction
+    for (int k = -1; k <= kSide; ++k) {
+        const float at = static_cast<float>(k) * kPitch;
+        // A hair inside and outside pillar faces (a ray exactly in a face's plane only touches
+        // it), through their centres, and down the lanes between them.
+        for (float edge : {at - kHalf + 1e-3f, at - kHalf - 1e-3f, at, at + kHalf - 1e-3f, at + kHalf + 1e-3f,
+                           at + kHalf + 0.5f * (kPitch - 2 * kHalf)}) {
+            // Straight along x and along z, both ways.
+            rays.push_back({{-10, 1, edge}, {1, 0, 0}});
+            rays.push_back({{far + 10, 1, edge}, {-1, 0, 0}});
+            rays.push_back({{edge, 1, -10}, {0, 0, 1}});
+            rays.push_back({{edge, 1, far + 10}, {0, 0, -1}});
+        }
+        // Diagonals through pillar corners, and steeper lines through them, from outside.
+        const float c = at - kHalf - 1e-3f;
+        for (Vec3 d : {Vec3(1, 0, 1), Vec3(1, 0, -1), Vec3(2, 0, 1), Vec3(1, 0, 2), Vec3(-1, 0, 1)})
+            rays.push_back({Vec3(c, 1, -kHalf - 1e-3f) - normalize(d) * 20.0f, normalize(d)});
+    }
+    // From well outside at a slant, so that a ray enters the lattice through a side at some way
+    // along it, not level with where it started.
+    for (int k = 0; k < 2 * kSide; ++k) {
+        const float along = static_cast<float>(k) * kPitch * 0.5f - 7;
+        for (float slope : {0.1f, 0.3f, -0.6f}) {
+            rays.push_back({{-40, 1, along}, normalize(Vec3(1, 0, slope))});
+            rays.push_back({{along, 1, far + 40}, normalize(Vec3(slope, 0, -1))});
+        }
+    }
+    // Lines of sight from among the pillars, and a few that rise out over them.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-8, far + 8);
+    for (int i = 0; i < 400; ++i) {
+        const Vec3 from{u(rng), 1.2f, u(rng)}, to{u(rng), i % 4 == 0 ? 6.0f : 1.5f, u(rng)};
+        if (distance(from, to) > 1) rays.push_back({from, normalize(to - from)});
+    }
+    int hits = 0;
+    for (size_t r = 0; r < rays.size(); ++r) {
+        const auto [from, dir] = rays[r];
+        const float len = 2 * far;
+        auto ours = world.raycast(from, dir, len);
+        auto theirs = closestOverEveryObject(world, from, dir, len, kAllLayers, false);
+        ASSERT_EQ(ours.has_value(), theirs.has_value()) << "ray " << r;
+        if (!ours) continue;
+        ++hits;
+        EXPECT_EQ(ours->collider, theirs->second) << "ray " << r;
+        EXPECT_NEAR(ours->distance, theirs->first, 1e-4f * std::max(1.0f, theirs->first)) << "ray " << r;
+    }
+    EXPECT_GT(hits, static_cast<int>(rays.size()) / 2);
 }
 
 // Level pieces changed by game code, directly or through a parent, are where queries look next:
