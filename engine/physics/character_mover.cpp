@@ -166,7 +166,7 @@ uint32_t CharacterMover::move(Vec3 motion) {
         // down; the edge probe fits in the margin. A sweep that leaves the box (sliding off
         // steep ground) asks the broadphase itself. Kept tight across: in a crowd at a
         // waypoint every neighbour inside it is tested by every sweep.
-        const Vec3 extent = glm::abs(o.rotation() * axis::up) * shapeHalfHeight_ + Vec3(shapeRadius_);
+        const Vec3 extent = absEach(o.rotation() * axis::up) * shapeHalfHeight_ + Vec3(shapeRadius_);
         const float across = length(Vec2(motion.x, motion.z)) + skinWidth + 0.1f;
         const float upDown = std::abs(motion.y) + 2 * stepOffset + 2 * skinWidth + 0.2f;
         const Vec3 reach = extent + Vec3(across, upDown, across);

@@ -15,7 +15,6 @@ namespace sl {
 
 namespace {
 float maxAbs(Vec3 s) { return std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)}); }
-Vec3 absVec(Vec3 s) { return {std::abs(s.x), std::abs(s.y), std::abs(s.z)}; }
 }  // namespace
 
 // ------------------------------------------------------------------ Collider
@@ -95,7 +94,7 @@ void BoxCollider::setSize(Vec3 s) {
 }
 
 std::unique_ptr<btCollisionShape> BoxCollider::buildShape(Vec3 scale) const {
-    Vec3 half = glm::max(absVec(size * scale) * 0.5f, Vec3(1e-3f));
+    Vec3 half = maxEach(absEach(size * scale) * 0.5f, Vec3(1e-3f));
     auto s = std::make_unique<btBoxShape>(bt(half));
     // Bullet's default margin rounds small boxes off; keep it below a tenth of the thinnest side.
     s->setMargin(std::min(0.04f, std::min({half.x, half.y, half.z}) * 0.2f));

@@ -107,8 +107,8 @@ Result rayCapsule(Vec3 o, Vec3 d, Vec3 a, Vec3 b, float r, float maxT, float& t,
 
 Result rayRoundedBox(Vec3 o, Vec3 d, Vec3 e, float r, float maxT, float& t, Vec3& normal) {
     {
-        const Vec3 q = glm::abs(o) - e;
-        const float outside = length(glm::max(q, Vec3(0)));
+        const Vec3 q = absEach(o) - e;
+        const float outside = length(maxEach(q, Vec3(0)));
         const float inside = std::min(std::max(q.x, std::max(q.y, q.z)), 0.0f);
         if (outside + inside - r <= 0) return Result::Unsupported;
     }
@@ -177,8 +177,8 @@ float surfaceDistance(const btCollisionObject& o, Vec3 p) {
     const Vec3 lp = toVec(o.getWorldTransform().invXform(bt(p)));
     switch (s.getShapeType()) {
         case BOX_SHAPE_PROXYTYPE: {
-            const Vec3 q = glm::abs(lp) - toVec(static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin());
-            return length(glm::max(q, Vec3(0))) + std::min(std::max(q.x, std::max(q.y, q.z)), 0.0f);
+            const Vec3 q = absEach(lp) - toVec(static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin());
+            return length(maxEach(q, Vec3(0))) + std::min(std::max(q.x, std::max(q.y, q.z)), 0.0f);
         }
         case SPHERE_SHAPE_PROXYTYPE:
             return length(lp) - static_cast<const btSphereShape&>(s).getRadius();
@@ -278,7 +278,7 @@ Result sweep(const btTransform& T, const Form& f, Vec3 centre, Vec3 axis, float 
             const Result r = rayRoundedBox(lc, ld, grown, radius, maxDistance, t, n);
             if (r != Result::Hit) return r;
             // The touching point: nearest point of the grown core, brought back onto the real box.
-            p = glm::clamp(lc + ld * t, -grown, grown);
+            p = clampEach(lc + ld * t, -grown, grown);
             if (along >= 0) p[along] = std::clamp(p[along], -e[along], e[along]);
             break;
         }

@@ -322,7 +322,7 @@ struct ExactSweepWalk final : btBroadphaseRayCallback {
         : cb(c), shape(s), centre(ctr), axis(ax), halfSegment(half), radius(r), allowedPenetration(penetration) {
         from = btPose(ctr, rot);
         to = btPose(ctr + c.dir * c.length, rot);
-        grow = glm::abs(ax) * half + Vec3(r);
+        grow = absEach(ax) * half + Vec3(r);
         invDir = inverseOf(c.dir);
         for (int i = 0; i < 3; ++i) {
             m_rayDirectionInverse[i] = invDir[i] == INFINITY ? BT_LARGE_FLOAT : invDir[i];
@@ -334,8 +334,8 @@ struct ExactSweepWalk final : btBroadphaseRayCallback {
     // The box the whole sweep passes through.
     void sweptBounds(Vec3& mn, Vec3& mx) const {
         const Vec3 end = centre + cb.dir * cb.length;
-        mn = glm::min(centre, end) - grow;
-        mx = glm::max(centre, end) + grow;
+        mn = minEach(centre, end) - grow;
+        mx = maxEach(centre, end) + grow;
     }
     bool process(const btBroadphaseProxy* proxy) override {
         if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
@@ -437,7 +437,7 @@ void walkFixed(const FixedSetIndex& index, ExactRayWalk& walk) {
         if (slab.entry(index.boxMin(r).m_floats, index.boxMax(r).m_floats) < walk.best()) walk.visitRecord(r);
     };
     const Vec3 end = walk.cb.origin + walk.cb.dir * walk.cb.length;
-    if (index.overlappingInGrid(bt(glm::min(walk.cb.origin, end)), bt(glm::max(walk.cb.origin, end)), kRayGridCells,
+    if (index.overlappingInGrid(bt(minEach(walk.cb.origin, end)), bt(maxEach(walk.cb.origin, end)), kRayGridCells,
                                 visit))
         return;
     index.alongSegment(
@@ -655,7 +655,7 @@ bool PhysicsWorld::rayMover(const CharacterMover& m, Vec3 from, Vec3 dir, float 
     ClosestRay cb(f, from, dir, dist);
     ExactRayWalk walk(cb);
     const Vec3 end = from + dir * dist;
-    if (gatherFor_ == &m && inside(glm::min(from, end), glm::max(from, end), gatherMin_, gatherMax_))
+    if (gatherFor_ == &m && inside(minEach(from, end), maxEach(from, end), gatherMin_, gatherMax_))
         for (const Gathered& g : gathered_) walk.visit(*g.record, g.mn, g.mx);
     else
         impl_->broadphase.rayTest(walk.from.getOrigin(), walk.to.getOrigin(), walk);
