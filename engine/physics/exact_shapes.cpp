@@ -108,23 +108,27 @@ Result rayCapsule(Vec3 o, Vec3 d, Vec3 a, Vec3 b, float r, float maxT, float& t,
 Result rayRoundedBox(Vec3 o, Vec3 d, Vec3 e, float r, float maxT, float& t, Vec3& normal) {
     {
         const Vec3 q = absEach(o) - e;
-        const float outside = length(maxEach(q, Vec3(0)));
-        const float inside = std::min(std::max(q.x, std::max(q.y, q.z)), 0.0f);
-        if (outside + inside - r <= 0) return Result::Unsupported;
+        const float deepest = std::max(q.x, std::max(q.y, q.z));
+        // A plain box (every ray's, and a sweep's against a box with no rounding to add) needs
+        // no distance to its surface: starting in it is starting on its inside.
+        if (r == 0 ? deepest <= 0 : length(maxEach(q, Vec3(0))) + std::min(deepest, 0.0f) - r <= 0)
+            return Result::Unsupported;
     }
     float t0, t1;
     int ax;
     if (!slab(o, d, e + Vec3(r), t0, t1, ax) || t0 > maxT) return Result::Miss;
+    const auto face = [&] {
+        t = t0;
+        normal = unit(ax, -sgn(d[ax]));
+        return Result::Hit;
+    };
+    if (r <= 0) return face();
     // Starting inside the grown box (but outside the rounded one) means starting by an edge.
     bool corner = t0 < 0;
     const Vec3 p = o + d * t0;
     for (int i = 0; i < 3; ++i)
         if (i != ax && std::abs(p[i]) > e[i]) corner = true;
-    if (r <= 0 || !corner) {
-        t = t0;
-        normal = unit(ax, -sgn(d[ax]));
-        return Result::Hit;
-    }
+    if (!corner) return face();
     // Entered the grown box at a rounded edge or corner: the rounded box is the union of the
     // box grown by r along each single axis and a capsule of radius r round each edge.
     float best = kInf;
