@@ -212,15 +212,14 @@ struct CapsuleQuery {
 float entryDistance(const float* mn, const float* mx, Vec3 grow, Vec3 o, Vec3 invDir) {
     float t0 = 0, t1 = INFINITY;
     for (int i = 0; i < 3; ++i) {
-        float a = (mn[i] - grow[i] - o[i]) * invDir[i], b = (mx[i] + grow[i] - o[i]) * invDir[i];
-        if (a > b) std::swap(a, b);
-        if (a != a) a = -INFINITY;  // 0 * inf on a parallel axis inside the slab
-        if (b != b) b = INFINITY;
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, b);
-        if (t0 > t1) return INFINITY;
+        const float a = (mn[i] - grow[i] - o[i]) * invDir[i], b = (mx[i] + grow[i] - o[i]) * invDir[i];
+        // Ordered with selects, not a swap. On a parallel axis 0 * inf is NaN, where the ray
+        // runs along a face: each side keeps the NaN, which neither bound below takes.
+        const float lo = b < a ? b : a, hi = a > b ? a : b;
+        t0 = lo > t0 ? lo : t0;
+        t1 = hi < t1 ? hi : t1;
     }
-    return t0;
+    return t0 > t1 ? INFINITY : t0;
 }
 
 Vec3 inverseOf(Vec3 d) {
