@@ -35,16 +35,15 @@ bool slab(Vec3 o, Vec3 d, Vec3 e, float& tEnter, float& tExit, int& axis) {
             continue;
         }
         const float inv = 1.0f / d[i];
-        float t0 = (-e[i] - o[i]) * inv, t1 = (e[i] - o[i]) * inv;
-        if (t0 > t1) std::swap(t0, t1);
-        if (t0 > tEnter) {
-            tEnter = t0;
-            axis = i;
-        }
+        const float a = (-e[i] - o[i]) * inv, b = (e[i] - o[i]) * inv;
+        // Which side of a box a ray meets first is as random as the level: selects, not guesses.
+        const float t0 = std::min(a, b), t1 = std::max(a, b);
+        const bool enters = t0 > tEnter;
+        axis = enters ? i : axis;
+        tEnter = enters ? t0 : tEnter;
         tExit = std::min(tExit, t1);
-        if (tEnter > tExit) return false;
     }
-    return axis >= 0 && tExit >= 0;
+    return tEnter <= tExit && axis >= 0 && tExit >= 0;
 }
 
 Result raySphere(Vec3 o, Vec3 d, Vec3 c, float r, float maxT, float& t, Vec3& normal) {
