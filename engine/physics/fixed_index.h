@@ -72,13 +72,13 @@ public:
     bool overlappingInGrid(const btVector3& mn, const btVector3& mx, int maxCells, F&& visit) const;
 
     // Walks the grid along the segment from `origin` along the unit `dir` for `length`, cell by
-    // cell from the near end, calling `visit(record)` for each live member whose box `worth(mn,
-    // mx)` accepts (the wide members first, then each cell's). It goes on into the next cell
-    // while `ahead(t)` holds for the distance `t` at which the segment enters it, so a ray stops
-    // at the first cell past its closest hit. A member over several cells may come more than
-    // once. False, with nothing visited, when there is no grid.
-    template <class Ahead, class Worth, class F>
-    bool alongSegment(const btVector3& origin, const btVector3& dir, float length, Ahead&& ahead, Worth&& worth,
+    // cell from the near end, calling `visit(record)` for each live member the segment enters
+    // before `closest()`, the closest hit so far: `entry(mn, mx)` says where it enters a box.
+    // The wide members come first. A member over several cells is visited from the cell where
+    // the segment enters it, and the walk stops at the first cell past the closest hit. False,
+    // with nothing visited, when there is no grid.
+    template <class Entry, class Closest, class F>
+    bool alongSegment(const btVector3& origin, const btVector3& dir, float length, Entry&& entry, Closest&& closest,
                       F&& visit) const;
 
 private:
@@ -172,21 +172,26 @@ bool FixedSetIndex::overlappingInGrid(const btVector3& mn, const btVector3& mx, 
     return true;
 }
 
-template <class Ahead, class Worth, class F>
-bool FixedSetIndex::alongSegment(const btVector3& origin, const btVector3& dir, float length, Ahead&& ahead,
-                                 Worth&& worth, F&& visit) const {
+template <class Entry, class Closest, class F>
+bool FixedSetIndex::alongSegment(const btVector3& origin, const btVector3& dir, float length, Entry&& entry,
+                                 Closest&& closest, F&& visit) const {
     const Grid& g = grid_;
     if (g.nx == 0) return false;
-    auto consider = [&](size_t i) {
-        if (worth(boxes_[i].mn.m_floats, boxes_[i].mx.m_floats) && records_[i].alive) visit(records_[i]);
+    // Where a cell's members are entered, against the stretch of the segment over the cell.
+    // Rounding at a cell's edge can put an entry on either side of it: it is then taken from
+    // both cells, and the walk goes on just past the closest hit.
+    constexpr float kEdgeSlack = 1e-3f;
+    auto consider = [&](size_t i, float from, float to) {
+        const float t = entry(boxes_[i].mn.m_floats, boxes_[i].mx.m_floats);
+        if (t < closest() && t >= from - kEdgeSlack && t <= to + kEdgeSlack && records_[i].alive) visit(records_[i]);
     };
-    auto cellMembers = [&](int x, int z) {
+    auto cellMembers = [&](int x, int z, float from, float to) {
         if (x < 0 || x >= g.nx || z < 0 || z >= g.nz) return;
         const size_t c = static_cast<size_t>(z * g.nx + x);
         for (int k = g.start[c]; k < g.start[c + 1]; ++k)
-            consider(static_cast<size_t>(g.items[static_cast<size_t>(k)]));
+            consider(static_cast<size_t>(g.items[static_cast<size_t>(k)]), from, to);
     };
-    for (int w : g.wide) consider(static_cast<size_t>(w));
+    for (int w : g.wide) consider(static_cast<size_t>(w), -INFINITY, INFINITY);
     // The part of the segment over the grid, on the ground (x and z): every listed member lies
     // within the grid's cells.
     const float cell = 1.0f / g.inv;
@@ -214,12 +219,15 @@ bool FixedSetIndex::alongSegment(const btVector3& origin, const btVector3& dir, 
     float nextX = crossing(0, x, sx), nextZ = crossing(1, z, sz);
     const float stepX = d[0] == 0 ? INFINITY : cell / std::abs(d[0]);
     const float stepZ = d[1] == 0 ? INFINITY : cell / std::abs(d[1]);
-    // Through a corner, rounding can put the segment in either cell beside it: both are walked.
-    constexpr float kCornerSlack = 1e-3f;
-    for (float enter = t0; enter <= t1 && ahead(enter);) {
-        cellMembers(x, z);
+    // The first cell also holds what the segment starts in (entered at 0, or before the grid).
+    for (float enter = -INFINITY; enter <= t1 && enter < closest() + kEdgeSlack;) {
+        const float leave = std::min(nextX, nextZ);
+        cellMembers(x, z, enter, leave);
         const bool alongX = nextX < nextZ;
-        if (std::abs(nextX - nextZ) < kCornerSlack) alongX ? cellMembers(x, z + sz) : cellMembers(x + sx, z);
+        // Through a corner, rounding can put the segment in the cell beside it that the walk
+        // steps over: that one is walked too.
+        if (std::abs(nextX - nextZ) < kEdgeSlack)
+            alongX ? cellMembers(x, z + sz, -INFINITY, INFINITY) : cellMembers(x + sx, z, -INFINITY, INFINITY);
         if (alongX) {
             enter = nextX;
             nextX += stepX;

@@ -442,9 +442,7 @@ void walkFixed(const FixedSetIndex& index, ExactRayWalk& walk) {
         return;
     index.alongSegment(
         bt(walk.cb.origin), bt(walk.cb.dir), walk.cb.length,
-        // A hit on a cell's edge may be reported from the cell before: walk on just past it.
-        [&](float t) { return t < walk.best() + 1e-4f; },
-        [&](const float* mn, const float* mx) { return slab.entry(mn, mx) < walk.best(); },
+        [&](const float* mn, const float* mx) { return slab.entry(mn, mx); }, [&] { return walk.best(); },
         [&](const MemberRecord& r) { walk.visitRecord(r); });
     for (size_t i = index.looseBegin(); i < index.size(); ++i) visit(index.record(static_cast<int>(i)));
 }
