@@ -3,8 +3,10 @@
 // Bullet keeps that set as a tree of separately allocated nodes, and a box a ray passes costs a
 // node, a proxy, the collision object and its shape: about seven cache lines, spread over the
 // heap. A level of a few hundred boxes then outgrows the core's cache once enough soldiers look
-// across it in one step, and every ray pays for the misses. Here a box costs a 32-byte node
-// next to its sibling, and a record holding its pose and sizes once a ray reaches it.
+// across it in one step, and every ray pays for the misses. Here a box costs a few bytes in a
+// grid cell's list and a compact box, and a record holding its pose and sizes once a ray
+// reaches it; rays walk the grid, and gathers too wide for it walk a tree of 32-byte nodes,
+// each next to its sibling.
 #pragma once
 
 #include "engine/physics/bullet_internal.h"
