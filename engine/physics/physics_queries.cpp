@@ -213,12 +213,11 @@ float entryDistance(const float* mn, const float* mx, Vec3 grow, Vec3 o, Vec3 in
     float t0 = 0, t1 = INFINITY;
     for (int i = 0; i < 3; ++i) {
         const float a = (mn[i] - grow[i] - o[i]) * invDir[i], b = (mx[i] + grow[i] - o[i]) * invDir[i];
-        // Ordered with selects, not a swap. On a parallel axis 0 * inf is NaN, where the ray
-        // runs along a face: each side keeps the NaN, which neither bound below takes. The
-        // operand order is what keeps it (and what compiles to one instruction each).
-        const float lo = std::min(a, b), hi = std::max(b, a);
-        t0 = lo > t0 ? lo : t0;
-        t1 = hi < t1 ? hi : t1;
+        // On a parallel axis 0 * inf is NaN, where the sweep runs along a face: each bound
+        // keeps the NaN, and neither side below takes it.
+        const float lo = lessOf(b, a), hi = greaterOf(a, b);
+        t0 = greaterOf(lo, t0);
+        t1 = lessOf(hi, t1);
     }
     return t0 > t1 ? INFINITY : t0;
 }
