@@ -92,10 +92,8 @@ float lerpAngle(float a, float b, float t);
 float moveTowards(float current, float target, float maxDelta);
 Vec3 moveTowards(Vec3 current, Vec3 target, float maxDelta);
 // Critically damped spring toward target; velocity is carried between calls.
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
-                 float maxSpeed = INFINITY);
-Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float dt,
-                float maxSpeed = INFINITY);
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed = INFINITY);
+Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float dt, float maxSpeed = INFINITY);
 // Rotation that turns +Z toward `forward` with +Y as close to `upDir` as possible.
 Quat lookRotation(Vec3 forward, Vec3 upDir = axis::up);
 Quat slerp(const Quat& a, const Quat& b, float t);
