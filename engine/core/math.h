@@ -58,8 +58,10 @@ inline Quat fromEuler(float x, float y, float z) { return fromEuler(Vec3{x, y, z
 Vec3 toEuler(const Quat& q);
 
 inline float clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
-// Per component, with no branches: glm's own abs, min, max and clamp each compile to a guess
-// per component, and the signs and sides a ray or a sweep meets in a level are a coin toss.
+// Per component: glm's own abs, min, max and clamp each compile to a compare and a jump per
+// component, and the signs and sides a ray or a sweep meets in a level are a coin toss. These
+// mostly compile to one instruction each; where a select must never become a branch, lessOf
+// and greaterOf below are the ones to use.
 inline Vec3 absEach(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 inline Vec3 minEach(Vec3 a, Vec3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
 inline Vec3 maxEach(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
